@@ -1,0 +1,128 @@
+#include "Connection.h"
+
+#include "ConnectionString.h"
+#include "Dataset.h"
+#include "DbError.h"
+#include "JetFunctions.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <algorithm>
+#include <sqlcipher/sqlite3.h>
+
+namespace data {
+
+Connection::Connection(ConnectionOptions options) : options_(std::move(options)) {}
+
+Connection::~Connection()
+{
+    for (Dataset *ds : datasets_)
+        ds->connectionGone();
+    if (db_)
+        sqlite3_close(db_);
+}
+
+void Connection::attach(Dataset *dataset)
+{
+    datasets_.push_back(dataset);
+}
+
+void Connection::detach(Dataset *dataset)
+{
+    datasets_.erase(std::remove(datasets_.begin(), datasets_.end(), dataset), datasets_.end());
+}
+
+sqlite3 *Connection::handle() const
+{
+    if (!db_)
+        throw DbError(QStringLiteral("数据库连接没有打开。"));
+    return db_;
+}
+
+static QString localPath(const QString &dataSource)
+{
+#ifdef Q_OS_WIN
+    return dataSource;
+#else
+    return QDir::fromNativeSeparators(dataSource);
+#endif
+}
+
+void Connection::open(const QString &connectionString)
+{
+    if (db_)
+        disconnect();
+    connectionString_ = connectionString;
+    const ConnectionSettings settings = parseConnectionString(connectionString);
+    const QString path = localPath(settings.dataSource);
+    filePath_ = path;
+    const QString prefix = QStringLiteral("无法打开数据库文件“%1”：").arg(QDir::toNativeSeparators(path));
+
+    // Checked here only to word the message; the engine is also told never to create.
+    if (!QFileInfo(path).isFile())
+        throw DbError(prefix + QStringLiteral("文件不存在。(unable to open database file)"));
+
+    sqlite3 *db = nullptr;
+    const QByteArray vfs = options_.vfs.toUtf8();
+    int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE,
+                             vfs.isEmpty() ? nullptr : vfs.constData());
+    auto failWith = [&](const QString &message) {
+        sqlite3_close(db);
+        throw DbError(prefix + message);
+    };
+    if (rc != SQLITE_OK)
+        failWith(db ? engineMessage(db) : QString::fromUtf8(sqlite3_errstr(rc)));
+    const QByteArray key = settings.password.toUtf8();
+    if (!key.isEmpty() && sqlite3_key(db, key.constData(), int(key.size())) != SQLITE_OK)
+        failWith(engineMessage(db));
+    sqlite3_busy_timeout(db, options_.busyTimeoutMs);
+    // Reading the schema proves the key: a wrong password or a file that is not a
+    // database fails here, before anything else touches it.
+    rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        QString message = engineMessage(db);
+        if (rc == SQLITE_NOTADB)
+            message = QStringLiteral("密码不正确，或者它不是本程序的数据库文件。(") + message + QLatin1Char(')');
+        failWith(message);
+    }
+    for (const char *pragma : {"PRAGMA cell_size_check=ON", "PRAGMA mmap_size=0",
+                               "PRAGMA journal_mode=DELETE", "PRAGMA synchronous=FULL"}) {
+        if (sqlite3_exec(db, pragma, nullptr, nullptr, nullptr) != SQLITE_OK)
+            failWith(engineMessage(db));
+    }
+    try {
+        registerJetFunctions(db);
+    } catch (const DbError &e) {
+        failWith(e.message());
+    }
+    db_ = db;
+}
+
+void Connection::disconnect()
+{
+    // A copy: closing may run reactions that open or close other datasets.
+    const std::vector<Dataset *> open = datasets_;
+    for (Dataset *ds : open)
+        if (std::find(datasets_.begin(), datasets_.end(), ds) != datasets_.end())
+            ds->close();
+    if (db_) {
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+    }
+}
+
+void Connection::connect()
+{
+    open(connectionString_);
+}
+
+int Connection::execute(const QString &sql, const Params &params)
+{
+    Statement statement(handle(), sql);
+    statement.bindNamed(params);
+    while (statement.step()) {
+    }
+    return sqlite3_changes(db_);
+}
+
+} // namespace data

@@ -1,0 +1,61 @@
+// The one connection to the database file. Opening parses the connection string,
+// opens the file (never creating it) with the database password, proves the key by
+// reading the schema and registers the program's SQL functions. Datasets register
+// themselves here so that a disconnect closes every one of them first.
+#pragma once
+
+#include "Statement.h"
+
+#include <QString>
+#include <vector>
+
+struct sqlite3;
+
+namespace data {
+
+class Dataset;
+
+struct ConnectionOptions {
+    int busyTimeoutMs = 2000; // how long to wait for a lock another process holds
+    QString vfs;              // engine VFS name; empty for the default (tests inject faults)
+};
+
+class Connection {
+public:
+    explicit Connection(ConnectionOptions options = {});
+    ~Connection();
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+
+    // Keeps the text and opens at once; throws DbError with the engine's message when
+    // the file is missing, not a database, keyed with another password or locked.
+    void open(const QString &connectionString);
+    // Closes every dataset on the connection (their before-close reactions run, so a
+    // row still being edited is written), then the file. Throws when a dataset's
+    // before-close write fails; the connection then stays open.
+    void disconnect();
+    // Opens the file again with the text of the last open().
+    void connect();
+
+    bool isOpen() const { return db_ != nullptr; }
+    QString connectionString() const { return connectionString_; }
+    QString filePath() const { return filePath_; }
+
+    // Runs one statement without result rows; returns the number of rows it changed.
+    int execute(const QString &sql, const Params &params = {});
+
+    sqlite3 *handle() const; // throws DbError when not open
+
+private:
+    friend class Dataset;
+    void attach(Dataset *dataset);
+    void detach(Dataset *dataset);
+
+    ConnectionOptions options_;
+    sqlite3 *db_ = nullptr;           // open engine handle, or null
+    QString connectionString_;        // as set by open()
+    QString filePath_;                // the data source of that text
+    std::vector<Dataset *> datasets_; // every dataset using this connection
+};
+
+} // namespace data

@@ -1,0 +1,218 @@
+// A cursor over the rows of one SQL text, all fetched into memory when it opens.
+// It is the model behind every list and editor: states (closed, browsing, editing,
+// inserting), posting, an immediate or batch write mode, writing pending rows in one
+// transaction, four detachable reactions, bookmarks, read-only clones with a filter,
+// named parameters, and observers for bound controls. Owned by the window that shows
+// it; it uses (never owns) a Connection, which closes it on disconnect.
+#pragma once
+
+#include "DatasetObserver.h"
+#include "Field.h"
+#include "RowData.h"
+#include "Statement.h"
+
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace data {
+
+class Connection;
+
+enum class WriteMode {
+    Immediate, // each post and delete is written at once
+    Batch,     // posted inserts, changes and deletes wait for writePendingRows()
+};
+
+enum class DatasetState { Closed, Browsing, Editing, Inserting };
+
+enum class Reaction { NewRecord, AfterPost, BeforeClose, AfterScroll };
+
+// A row named by identity: its key when the result has one (so it survives a reload),
+// else the row's own serial for this dataset's life.
+struct Bookmark {
+    int64_t key = 0;
+    bool hasKey = false;
+    uint64_t serial = 0;
+    bool isValid() const { return hasKey || serial != 0; }
+};
+
+class Dataset {
+public:
+    using Handler = std::function<void(Dataset &)>;
+
+    Dataset(Connection &connection, WriteMode mode, QString name = {});
+    ~Dataset();
+    Dataset(const Dataset &) = delete;
+    Dataset &operator=(const Dataset &) = delete;
+
+    QString name() const { return name_; }
+    WriteMode writeMode() const { return mode_; }
+    Connection &connection() const { return *connection_; }
+
+    // --- SQL text and parameters (the text changes only while closed) ---
+    QStringList sql() const { return sql_; }
+    void clearSql();
+    void addSql(const QString &line);
+    void setSql(const QStringList &lines);
+    void setParam(const QString &name, const QVariant &value);
+    Params params() const { return params_; }
+
+    // --- opening and closing ---
+    void open();  // runs the text, fetches every row, first row current (after-scroll if any row)
+    void close(); // before-close reaction first (its error aborts the close), then drops rows and pending work
+    void execSql(); // runs the text as a statement without result rows
+    bool isOpen() const { return state_ != DatasetState::Closed; }
+    DatasetState state() const { return state_; }
+    bool isEditing() const { return state_ == DatasetState::Editing || state_ == DatasetState::Inserting; }
+    bool isReadOnly() const;
+
+    // --- fields ---
+    int fieldCount() const { return int(fields_.size()); }
+    const Field &field(int column) const { return fields_.at(size_t(column)); }
+    int fieldIndex(const QString &name) const;  // -1 when there is none (case-insensitive)
+    int requireField(const QString &name) const; // throws DbError when there is none
+
+    // --- rows ---
+    int rowCount() const;    // rows shown, including one being inserted
+    int recordCount() const; // posted rows: a row being inserted does not count yet
+    bool isEmpty() const { return recordCount() == 0; }
+    int currentRow() const { return current_; } // -1 when there is none
+    bool eof() const { return eof_; }
+    bool bof() const { return bof_; }
+    void first();
+    void last();
+    void next();  // past the last row: eof() becomes true, the row stays
+    void prior();
+    void moveTo(int row); // posts first; after-scroll when the row changes
+
+    // --- values of the current row (the edit buffer while editing) ---
+    QVariant value(int column) const;  // by the field's kind: qlonglong, QString, QDate, QDateTime, QTime, bool, double
+    QVariant value(const QString &field) const { return value(requireField(field)); }
+    QString asString(int column) const;
+    QString asString(const QString &field) const { return asString(requireField(field)); }
+    qint64 asInteger(int column) const;
+    qint64 asInteger(const QString &field) const { return asInteger(requireField(field)); }
+    bool isNull(int column) const;
+    bool isNull(const QString &field) const { return isNull(requireField(field)); }
+    void setValue(int column, const QVariant &value); // starts editing while browsing
+    void setValue(const QString &field, const QVariant &value) { setValue(requireField(field), value); }
+
+    // Values of any shown row without moving the cursor (for grids).
+    QVariant valueAt(int row, int column) const;
+    QString textAt(int row, int column) const;
+
+    // --- editing ---
+    void edit();
+    void append(); // posts, appends a row at the end in state inserting, runs new-record then after-scroll
+    void post();   // no-op while browsing
+    void cancel();
+    void deleteRow(); // the current row; after-scroll for the row that becomes current
+    void writePendingRows();
+    bool hasPendingRows() const { return !pending_.empty(); }
+
+    // --- reactions ---
+    void setReaction(Reaction reaction, Handler handler);
+    Handler reaction(Reaction reaction) const;
+    void runReaction(Reaction reaction); // runs it by hand when attached
+
+    // --- bookmarks ---
+    Bookmark bookmark() const;
+    bool bookmarkValid(const Bookmark &bookmark) const;
+    void gotoBookmark(const Bookmark &bookmark); // throws DbError when the row is gone
+
+    // --- clones and filters ---
+    // A read-only cursor over the same rows with its own position; its filter
+    // "COLUMN=value" is served by an index built once on the shared rows.
+    std::unique_ptr<Dataset> clone() const;
+    void setFilter(const QString &filter); // read-only datasets only; empty text: no filter
+    QString filter() const { return filter_; }
+
+    // --- bound controls ---
+    void disableControls();
+    void enableControls(); // the last one refreshes every control once
+    bool controlsDisabled() const { return disabled_ > 0; }
+    void addObserver(DatasetObserver *observer);
+    void removeObserver(DatasetObserver *observer);
+
+private:
+    friend class Connection;
+    struct Row;
+    struct RowStore;
+    enum class RowStatus : uint8_t { Unchanged, Inserted, Modified, Deleted };
+
+    void connectionGone();
+    void notify(DatasetEvent::Kind kind, int row = -1, int column = -1) const;
+    void fire(Reaction reaction);
+    void requireOpen() const;
+    void requireWritable() const;
+    void detachStore();
+    void readFields(sqlite3_stmt *stmt);
+    const RowData &rowData(int row) const;
+    Row &rowRef(int row) const;
+    int indexOfSerial(uint64_t serial) const;
+    void setCurrent(int row);
+    void writeRows(const std::vector<std::shared_ptr<Row>> &rows);
+    void rereadRow(int row);
+    QVariant typedValue(const RowData &data, int column) const;
+    QVariant storedFor(int column, const QVariant &value) const;
+    void applyFilter();
+
+    Connection *connection_;
+    WriteMode mode_;
+    QString name_;
+    QStringList sql_;                         // the SQL text, one entry a line
+    Params params_;                           // named parameters by name
+    DatasetState state_ = DatasetState::Closed;
+    std::vector<Field> fields_;               // the result's columns
+    std::shared_ptr<RowStore> store_;         // the rows; shared with clones
+    std::vector<int> view_;                   // with a filter: the store rows shown, in order
+    QString filter_;                          // "COLUMN=value", or empty
+    bool readOnlyClone_ = false;              // a clone: never written
+    int keyColumn_ = -1;                      // the base table's key among the fields
+    QString baseTable_;                       // the table rows are written to, or empty
+    int current_ = -1;                        // current row among the shown rows
+    bool eof_ = true, bof_ = true;            // past the ends, as a read loop asks
+    RowData editBuffer_;                      // the current row's values while editing
+    uint64_t editMask_ = 0;                   // columns set since editing began
+    std::vector<std::shared_ptr<Row>> pending_; // rows to write, in the order they became pending
+    Handler reactions_[4];                    // by Reaction
+    int disabled_ = 0;                        // disable/enable controls counter
+    std::vector<DatasetObserver *> observers_;
+    uint64_t nextSerial_ = 1;                 // serial of the next row made here
+};
+
+// Detaches one reaction for a scope and attaches it again at its end, also on error.
+class ReactionDetached {
+public:
+    ReactionDetached(Dataset &dataset, Reaction reaction)
+        : dataset_(dataset), reaction_(reaction), saved_(dataset.reaction(reaction))
+    {
+        dataset_.setReaction(reaction_, {});
+    }
+    ~ReactionDetached() { dataset_.setReaction(reaction_, saved_); }
+    ReactionDetached(const ReactionDetached &) = delete;
+    ReactionDetached &operator=(const ReactionDetached &) = delete;
+
+private:
+    Dataset &dataset_;
+    Reaction reaction_;
+    Dataset::Handler saved_;
+};
+
+// Disables a dataset's controls for a scope; enables them again also on error.
+class ControlsDisabled {
+public:
+    explicit ControlsDisabled(Dataset &dataset) : dataset_(dataset) { dataset_.disableControls(); }
+    ~ControlsDisabled() { dataset_.enableControls(); }
+    ControlsDisabled(const ControlsDisabled &) = delete;
+    ControlsDisabled &operator=(const ControlsDisabled &) = delete;
+
+private:
+    Dataset &dataset_;
+};
+
+} // namespace data

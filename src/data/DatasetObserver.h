@@ -1,0 +1,31 @@
+// How bound controls learn what happened to a dataset; the dataset knows no widget.
+#pragma once
+
+namespace data {
+
+class Dataset;
+
+struct DatasetEvent {
+    enum Kind {
+        Opened,             // a new result is in place (also after a reload)
+        Closed,
+        RowMoved,           // the current row changed; row = the new current row
+        FieldChanged,       // a value of the current row changed; row, column
+        StateChanged,       // browsing / editing / inserting changed
+        RowAboutToBeInserted, RowInserted, // row = where the new row goes / went
+        RowAboutToBeRemoved, RowRemoved,   // row = where it was
+        RowChanged,         // a whole row's values changed (posted, re-read); row
+        Refresh,            // controls were enabled again: read everything anew
+    };
+    Kind kind;
+    int row = -1;
+    int column = -1;
+};
+
+class DatasetObserver {
+public:
+    virtual ~DatasetObserver() = default;
+    virtual void datasetEvent(const Dataset &dataset, const DatasetEvent &event) = 0;
+};
+
+} // namespace data

@@ -1,0 +1,42 @@
+// A prepared statement on a connection's handle: binds named parameters, steps, and
+// finalises itself. Every engine result code is checked; a failure raises DbError
+// with the engine's message.
+#pragma once
+
+#include <QMap>
+#include <QString>
+#include <QVariant>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace data {
+
+using Params = QMap<QString, QVariant>; // parameter name without its ':' -> value
+
+class Statement {
+public:
+    // Prepares exactly one statement; trailing text other than white space or a
+    // final ';' is refused, so a joined value can never add a second statement.
+    Statement(sqlite3 *db, const QString &sql);
+    ~Statement();
+    Statement(const Statement &) = delete;
+    Statement &operator=(const Statement &) = delete;
+
+    void bind(int index, const QVariant &value);     // 1-based
+    void bindNamed(const Params &params);            // every :NAME of the text must be given
+    bool step();                                     // true while a row is there
+    void reset();
+    sqlite3_stmt *handle() const { return stmt_; }
+    int columnCount() const;
+
+private:
+    [[noreturn]] void fail(int rc) const;
+    sqlite3 *db_;
+    sqlite3_stmt *stmt_ = nullptr;
+};
+
+// The engine's message for the handle's last error.
+QString engineMessage(sqlite3 *db);
+
+} // namespace data

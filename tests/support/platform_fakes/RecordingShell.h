@@ -1,0 +1,27 @@
+// Shell open for tests: records each target instead of opening it.
+#pragma once
+
+#include "platform/Shell.h"
+
+#include <QList>
+
+namespace platform {
+
+class RecordingShell final : public Shell {
+public:
+    struct Call {
+        QWidget *owner; // compared, never dereferenced
+        QString target;
+    };
+
+    RecordingShell() = default;
+
+    void open(QWidget *owner, const QString &target) override { m_calls.append({owner, target}); }
+
+    const QList<Call> &calls() const { return m_calls; }
+
+private:
+    QList<Call> m_calls; // every request, in order
+};
+
+} // namespace platform

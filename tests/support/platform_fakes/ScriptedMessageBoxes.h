@@ -1,0 +1,50 @@
+// Message boxes for tests: questions take their answers from a script, and every box
+// the code under test shows is recorded with everything it would have shown.
+#pragma once
+
+#include "platform/MessageBoxes.h"
+
+#include <QList>
+#include <QQueue>
+#include <optional>
+
+namespace platform {
+
+class ScriptedMessageBoxes final : public MessageBoxes {
+public:
+    struct Call {
+        Kind kind;
+        QWidget *owner;         // compared, never dereferenced
+        QString caption;
+        QString text;
+        Buttons buttons;
+        Icon icon;
+        Button answer;          // what the call returned
+        bool answeredByDefault; // true when no scripted answer was left
+    };
+
+    ScriptedMessageBoxes() = default;
+
+    // Queues the answer of the next question (ask). Notices and error boxes offer
+    // OK alone and never take a scripted answer.
+    void enqueueAnswer(Button answer);
+
+    // The answer of a question asked with no scripted answer left. Unset (the
+    // default), such a question answers as if the user closed the box.
+    void setDefaultAnswer(std::optional<Button> answer);
+
+    const QList<Call> &calls() const { return m_calls; }
+    qsizetype pendingAnswers() const { return m_answers.size(); }
+    void clearCalls() { m_calls.clear(); }
+
+protected:
+    Button present(Kind kind, QWidget *owner, const QString &caption, const QString &text,
+                   Buttons buttons, Icon icon) override;
+
+private:
+    QQueue<Button> m_answers;             // scripted answers, first asked first
+    std::optional<Button> m_defaultAnswer; // answer once the script is used up
+    QList<Call> m_calls;                  // every box shown, in order
+};
+
+} // namespace platform
