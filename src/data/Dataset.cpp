@@ -99,7 +99,11 @@ void Dataset::notify(DatasetEvent::Kind kind, int row, int column) const
 {
     if (disabled_ > 0)
         return;
-    const DatasetEvent event{kind, row, column};
+    deliver(DatasetEvent{kind, row, column});
+}
+
+void Dataset::deliver(const DatasetEvent &event) const
+{
     const std::vector<DatasetObserver *> observers = observers_;
     for (DatasetObserver *o : observers)
         if (std::find(observers_.begin(), observers_.end(), o) != observers_.end())
@@ -574,6 +578,9 @@ void Dataset::append()
 
 void Dataset::post()
 {
+    if (!isEditing())
+        return;
+    deliver(DatasetEvent{DatasetEvent::UpdateRecord, current_}); // editors hand over what they hold
     if (!isEditing())
         return;
     const std::shared_ptr<Row> row = store_->rows[size_t(current_)];

@@ -146,6 +146,7 @@ private:
 
     void connectionGone();
     void notify(DatasetEvent::Kind kind, int row = -1, int column = -1) const;
+    void deliver(const DatasetEvent &event) const;
     void fire(Reaction reaction);
     void requireOpen() const;
     void requireWritable() const;

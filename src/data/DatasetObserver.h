@@ -16,6 +16,8 @@ struct DatasetEvent {
         RowAboutToBeRemoved, RowRemoved,   // row = where it was
         RowChanged,         // a whole row's values changed (posted, re-read); row
         Refresh,            // controls were enabled again: read everything anew
+        UpdateRecord,       // about to post: editors write what they hold into the fields now
+                            // (sent also while controls are disabled, so no typed text is lost)
     };
     Kind kind;
     int row = -1;
