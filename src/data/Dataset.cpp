@@ -610,7 +610,7 @@ void Dataset::post()
     notify(DatasetEvent::RowChanged, current_);
     notify(DatasetEvent::StateChanged, current_);
     if (mode_ == WriteMode::Immediate && !pending_.empty())
-        writeRows(pending_);
+        writePending();
     fire(Reaction::AfterPost);
 }
 
@@ -668,7 +668,7 @@ void Dataset::deleteRow()
     setCurrent(std::min(at, rowCount() - 1));
     bof_ = eof_ = rowCount() == 0;
     if (mode_ == WriteMode::Immediate && !pending_.empty())
-        writeRows(pending_);
+        writePending();
     fire(Reaction::AfterScroll);
 }
 
@@ -679,8 +679,9 @@ static QString quotedName(const QString &name)
     return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
 }
 
-void Dataset::writeRows(const std::vector<std::shared_ptr<Row>> &rows)
+void Dataset::writePending()
 {
+    const std::vector<std::shared_ptr<Row>> rows = pending_; // the batch, in the order the rows became pending
     sqlite3 *db = connection_ ? connection_->handle() : nullptr;
     if (!db)
         throw DbError(QStringLiteral("数据库连接没有打开。"));
@@ -801,7 +802,7 @@ void Dataset::writePendingRows()
     if (!isOpen())
         return;
     if (!pending_.empty())
-        writeRows(pending_);
+        writePending();
     if (current_ >= 0)
         rereadRow(current_);
 }

@@ -156,7 +156,7 @@ private:
     Row &rowRef(int row) const;
     int indexOfSerial(uint64_t serial) const;
     void setCurrent(int row);
-    void writeRows(const std::vector<std::shared_ptr<Row>> &rows);
+    void writePending(); // every pending row in one transaction; throws, leaving them pending
     void rereadRow(int row);
     QVariant typedValue(const RowData &data, int column) const;
     QVariant storedFor(int column, const QVariant &value) const;
