@@ -7,7 +7,6 @@
 #include "SqlText.h"
 #include "Transaction.h"
 
-#include <QHash>
 #include <algorithm>
 #include <sqlcipher/sqlite3.h>
 
@@ -22,22 +21,31 @@ struct Dataset::Row {
 
 struct Dataset::RowStore {
     std::vector<std::shared_ptr<Row>> rows;
-    // Filter indexes, built once per column on first use: value text -> row positions.
-    QHash<int, QHash<QString, std::vector<int>>> indexes;
+    // Filter indexes, built once per column on first use: value -> row positions, in
+    // row order. Integer cells are keyed by number, everything else by its text. Node
+    // containers, so a filtered clone can point into them while the store lives.
+    struct Index {
+        std::unordered_map<int64_t, std::vector<int>> numbers;
+        std::unordered_map<QString, std::vector<int>> texts;
+    };
+    std::unordered_map<int, Index> indexes;
 
-    const std::vector<int> &positionsWhere(int column, const QString &key)
+    const Index &indexFor(int column)
     {
         auto it = indexes.find(column);
         if (it == indexes.end()) {
-            QHash<QString, std::vector<int>> index;
-            for (int i = 0; i < int(rows.size()); ++i)
-                if (!rows[size_t(i)]->data.isNull(column))
-                    index[rows[size_t(i)]->data.text(column)].push_back(i);
-            it = indexes.insert(column, std::move(index));
+            Index index;
+            for (int i = 0; i < int(rows.size()); ++i) {
+                const RowData &data = rows[size_t(i)]->data;
+                switch (data.type(column)) {
+                case StoredType::Null: break;
+                case StoredType::Integer: index.numbers[data.integer(column)].push_back(i); break;
+                default: index.texts[data.text(column)].push_back(i); break;
+                }
+            }
+            it = indexes.emplace(column, std::move(index)).first;
         }
-        static const std::vector<int> none;
-        const auto found = it->constFind(key);
-        return found == it->constEnd() ? none : *found;
+        return it->second;
     }
 };
 
@@ -137,16 +145,19 @@ void Dataset::requireWritable() const
 
 void Dataset::detachStore()
 {
+    // Clones keep the store they were made from, indexes and all; this dataset goes on
+    // with a copy of the row list and builds indexes anew when it needs them.
     if (store_.use_count() > 1)
         store_ = std::make_shared<RowStore>(RowStore{store_->rows, {}});
-    store_->indexes.clear();
+    else
+        store_->indexes.clear();
 }
 
 int Dataset::rowCount() const
 {
     if (!store_)
         return 0;
-    return filter_.isEmpty() ? int(store_->rows.size()) : int(view_.size());
+    return view_ ? int(view_->size()) : int(store_->rows.size());
 }
 
 int Dataset::recordCount() const
@@ -158,7 +169,7 @@ Dataset::Row &Dataset::rowRef(int row) const
 {
     if (!store_ || row < 0 || row >= rowCount())
         throw DbError(QStringLiteral("数据集“%1”没有第 %2 行。").arg(name_).arg(row + 1));
-    return *store_->rows[size_t(filter_.isEmpty() ? row : view_[size_t(row)])];
+    return *store_->rows[size_t(view_ ? (*view_)[size_t(row)] : row)];
 }
 
 const RowData &Dataset::rowData(int row) const
@@ -170,6 +181,9 @@ const RowData &Dataset::rowData(int row) const
 
 int Dataset::fieldIndex(const QString &name) const
 {
+    for (int i = 0; i < int(fields_.size()); ++i) // the program writes names as declared
+        if (fields_[size_t(i)].name == name)
+            return i;
     for (int i = 0; i < int(fields_.size()); ++i)
         if (fields_[size_t(i)].name.compare(name, Qt::CaseInsensitive) == 0)
             return i;
@@ -256,6 +270,7 @@ void Dataset::open()
     pending_.clear();
     editBuffer_ = RowData();
     state_ = DatasetState::Browsing;
+    view_ = nullptr;
     if (!filter_.isEmpty()) {
         try {
             applyFilter();
@@ -279,8 +294,8 @@ void Dataset::close()
         return;
     fire(Reaction::BeforeClose); // an error here keeps the dataset open, rows and all
     state_ = DatasetState::Closed;
+    view_ = nullptr;
     store_.reset();
-    view_.clear();
     pending_.clear();
     editBuffer_ = RowData();
     current_ = -1;
@@ -414,6 +429,12 @@ QString Dataset::textAt(int row, int column) const
 {
     if (column < 0 || column >= fieldCount())
         return {};
+    switch (fields_[size_t(column)].kind) {
+    case FieldKind::Date: case FieldKind::DateTime: case FieldKind::Time: case FieldKind::Boolean:
+        break;
+    default:
+        return rowData(row).text(column); // texts and numbers read as stored
+    }
     const QVariant v = typedValue(rowData(row), column);
     switch (v.typeId()) {
     case QMetaType::QDate: return programDate(v.toDate());
@@ -583,8 +604,8 @@ void Dataset::post()
     deliver(DatasetEvent{DatasetEvent::UpdateRecord, current_}); // editors hand over what they hold
     if (!isEditing())
         return;
+    detachStore();
     const std::shared_ptr<Row> row = store_->rows[size_t(current_)];
-    store_->indexes.clear();
     if (state_ == DatasetState::Inserting) {
         row->data = editBuffer_;
         row->status = RowStatus::Inserted;
@@ -746,7 +767,7 @@ void Dataset::writePending()
                                   [](const std::shared_ptr<Row> &r) { return r->status == RowStatus::Unchanged; }),
                    pending_.end());
     if (!newKeys.empty()) {
-        store_->indexes.clear();
+        detachStore();
         for (auto &[row, newKey] : newKeys) {
             const int at = indexOfSerial(row->serial);
             if (at >= 0)
@@ -789,8 +810,8 @@ void Dataset::rereadRow(int at)
     for (size_t i = 0; i < columns.size(); ++i)
         if (!merged.sameCell(columns[i], fresh) || merged.type(columns[i]) != fresh.type(int(i)))
             merged = merged.with(columns[i], fresh.stored(int(i)));
+    detachStore();
     row.data = std::move(merged);
-    store_->indexes.clear();
     notify(DatasetEvent::RowChanged, at);
 }
 
@@ -884,9 +905,7 @@ void Dataset::gotoBookmark(const Bookmark &b)
 std::unique_ptr<Dataset> Dataset::clone() const
 {
     requireOpen();
-    auto copy = std::make_unique<Dataset>(*connection_, WriteMode::Batch, name_ + QStringLiteral("（副本）"));
-    copy->sql_ = sql_;
-    copy->params_ = params_;
+    auto copy = std::make_unique<Dataset>(*connection_, WriteMode::Batch, name_);
     copy->fields_ = fields_;
     copy->store_ = store_;
     copy->readOnlyClone_ = true;
@@ -913,7 +932,7 @@ void Dataset::setFilter(const QString &filter)
 
 void Dataset::applyFilter()
 {
-    view_.clear();
+    view_ = nullptr;
     if (filter_.isEmpty())
         return;
     if (!isReadOnly() || isEditing() || !pending_.empty())
@@ -921,17 +940,29 @@ void Dataset::applyFilter()
     const qsizetype eq = filter_.indexOf(QLatin1Char('='));
     if (eq <= 0)
         throw DbError(QStringLiteral("过滤条件“%1”无效：应为 字段=值。").arg(filter_));
-    const int column = requireField(filter_.left(eq).trimmed());
-    QString value = filter_.mid(eq + 1).trimmed();
+    const int column = requireField(QStringView(filter_).left(eq).trimmed().toString());
+    const QStringView value = QStringView(filter_).mid(eq + 1).trimmed();
+    const RowStore::Index &index = store_->indexFor(column);
+    static const std::vector<int> none;
+    view_ = &none;
+    QString text;
     if (value.size() >= 2 && value.startsWith(QLatin1Char('\'')) && value.endsWith(QLatin1Char('\''))) {
-        value = value.mid(1, value.size() - 2).replace(QLatin1String("''"), QLatin1String("'"));
+        text = value.mid(1, value.size() - 2).toString().replace(QLatin1String("''"), QLatin1String("'"));
     } else {
-        bool ok = false;
-        const qlonglong number = value.toLongLong(&ok);
-        if (ok)
-            value = QString::number(number); // "05" finds 5
+        bool isNumber = false;
+        const qlonglong number = value.toLongLong(&isNumber); // "05" finds 5
+        if (isNumber) {
+            const auto found = index.numbers.find(number);
+            if (found != index.numbers.end()) {
+                view_ = &found->second;
+                return;
+            }
+        }
+        text = value.toString();
     }
-    view_ = store_->positionsWhere(column, value);
+    const auto found = index.texts.find(text);
+    if (found != index.texts.end())
+        view_ = &found->second;
 }
 
 // --- bound controls ---

@@ -170,7 +170,7 @@ private:
     DatasetState state_ = DatasetState::Closed;
     std::vector<Field> fields_;               // the result's columns
     std::shared_ptr<RowStore> store_;         // the rows; shared with clones
-    std::vector<int> view_;                   // with a filter: the store rows shown, in order
+    const std::vector<int> *view_ = nullptr;  // with a filter: the store rows shown, in order (in the store's index)
     QString filter_;                          // "COLUMN=value", or empty
     bool readOnlyClone_ = false;              // a clone: never written
     int keyColumn_ = -1;                      // the base table's key among the fields

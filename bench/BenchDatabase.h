@@ -1,0 +1,60 @@
+// A database file of its own for the benchmarks: a temporary folder with a new
+// quorix.mdb, filled through the raw engine handle in one transaction with realistic
+// contacts, groups, tasks and memos, and one open Connection on it. The folder and the
+// file go when the object does. The shared instances below are made on first use and
+// live until the program ends.
+#pragma once
+
+#include "data/Connection.h"
+
+#include <QString>
+#include <QTemporaryDir>
+
+struct sqlite3;
+
+namespace bench {
+
+struct Contents {
+    int contacts = 0; // CUSHF rows, keys 1..contacts, every column filled
+    int groups = 0;   // CUSGUP rows, ids 2..groups+1, a tree under the root group 1
+    int tasks = 0;    // WRKHF rows, most with a reminder on
+    int memos = 0;    // NTE rows, most with a reminder on
+};
+
+// The moment the reminder check looks for, in the program's pattern and as stored.
+inline constexpr char kReminderMoment[] = "2026/12/12 09:30:00";
+inline constexpr char kStoredReminderMoment[] = "2026-12-12 09:30:00";
+
+class BenchDatabase {
+public:
+    // Creates and fills the file; throws data::DbError (or std::runtime_error when no
+    // temporary folder can be made) on any failure.
+    explicit BenchDatabase(const Contents &contents);
+    BenchDatabase(const BenchDatabase &) = delete;
+    BenchDatabase &operator=(const BenchDatabase &) = delete;
+
+    const Contents &contents() const { return contents_; }
+    data::Connection &connection() { return connection_; }
+    sqlite3 *handle() const { return connection_.handle(); }
+
+    // Tasks and memos whose reminder is due at kStoredReminderMoment, as filled.
+    int dueReminders() const { return dueReminders_; }
+
+private:
+    void fillContacts(sqlite3 *db);
+    void fillGroups(sqlite3 *db);
+    void fillTasks(sqlite3 *db);
+    void fillMemos(sqlite3 *db);
+
+    Contents contents_;
+    QTemporaryDir dir_;           // holds quorix.mdb; removed with it
+    data::Connection connection_; // open on the file once it is filled
+    int dueReminders_ = 0;
+};
+
+// 100,000 contacts, 10,000 groups, 100,000 tasks and 100,000 memos.
+BenchDatabase &largeDatabase();
+// Only a group tree of `groups` rows; one file per size asked for.
+BenchDatabase &groupDatabase(int groups);
+
+} // namespace bench
