@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <functional>
+#include <stdexcept>
 #include <vector>
 
 namespace controls {
@@ -34,6 +35,9 @@ Res operatorText(FilterOp op);
 // The operators the custom filter dialog offers, in its order.
 const std::vector<FilterOp> &customFilterOperators();
 bool operatorTakesValue(FilterOp op);
+// Like, begins with, contains, ends with and their negations: they test the value's
+// text whatever the column holds, so their value is read as text.
+bool operatorTestsText(FilterOp op);
 
 enum class FilterGroupKind { And, Or, NotAnd, NotOr };
 
@@ -83,6 +87,9 @@ public:
     void removeColumn(int column);
     // The one condition the drop-down set on a column, if it is the column's only one.
     const FilterNode *columnCondition(int column) const;
+    // Replaces the column's conditions with `node` (one condition, or a group of the
+    // column's conditions); it then narrows whatever else the filter holds.
+    void setColumnFilter(int column, const FilterNode &node);
 
     // A filter file: columns are stored by field name, so a file fits any grid that
     // has those fields. load() throws FilterFormatError for anything that is not a
@@ -94,5 +101,15 @@ public:
 struct FilterFormatError : std::runtime_error {
     FilterFormatError() : std::runtime_error("filter format") {}
 };
+
+// What a filtered column holds, so a typed value is read as the column compares it.
+enum class FilterValueKind { Text, Number, Date, Time, DateTime, Check };
+
+// A value as the filter text and the filter dialogs show it: dates "yyyy/MM/dd", times
+// "hh:mm:ss", texts as they are; a null value gives the empty text.
+QString filterValueText(const QVariant &value);
+// A typed text read as a value of that kind; the empty text is the null value. Sets
+// *ok to false (and returns an invalid value) when the text does not fit the kind.
+QVariant filterValueFromText(const QString &text, FilterValueKind kind, bool *ok);
 
 } // namespace controls

@@ -62,6 +62,7 @@ Dataset::Dataset(Connection &connection, WriteMode mode, QString name)
 
 Dataset::~Dataset()
 {
+    deliver(DatasetEvent{DatasetEvent::Destroyed});
     if (connection_)
         connection_->detach(this);
 }
@@ -382,30 +383,35 @@ QVariant Dataset::typedValue(const RowData &data, int column) const
     const StoredType type = data.type(column);
     if (type == StoredType::Null)
         return {};
-    const QVariant stored = data.stored(column);
     switch (fields_[size_t(column)].kind) {
-    case FieldKind::Boolean:
-        if (type == StoredType::Integer || type == StoredType::Real)
-            return stored.toDouble() != 0;
-        return stored;
-    case FieldKind::Date: {
-        const QDate d = parseStoredDate(stored.toString());
-        return d.isValid() ? QVariant(d) : stored;
-    }
-    case FieldKind::DateTime: {
-        const QDateTime m = parseStoredDateTime(stored.toString());
-        return m.isValid() ? QVariant(m) : stored;
-    }
-    case FieldKind::Time: {
-        const QTime t = parseStoredTime(stored.toString());
-        return t.isValid() ? QVariant(t) : stored;
-    }
     case FieldKind::Text:
     case FieldKind::Memo:
         return data.text(column);
-    default:
-        return stored;
+    case FieldKind::Boolean:
+        if (type == StoredType::Integer)
+            return data.integer(column) != 0;
+        if (type == StoredType::Real)
+            return data.real(column) != 0;
+        break;
+    case FieldKind::Date: {
+        const QString text = data.text(column);
+        const QDate d = parseStoredDate(text);
+        return d.isValid() ? QVariant(d) : QVariant(text);
     }
+    case FieldKind::DateTime: {
+        const QString text = data.text(column);
+        const QDateTime m = parseStoredDateTime(text);
+        return m.isValid() ? QVariant(m) : QVariant(text);
+    }
+    case FieldKind::Time: {
+        const QString text = data.text(column);
+        const QTime t = parseStoredTime(text);
+        return t.isValid() ? QVariant(t) : QVariant(text);
+    }
+    default:
+        break;
+    }
+    return data.stored(column); // numbers and untyped values as stored
 }
 
 QVariant Dataset::value(int column) const

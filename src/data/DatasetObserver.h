@@ -18,6 +18,8 @@ struct DatasetEvent {
         Refresh,            // controls were enabled again: read everything anew
         UpdateRecord,       // about to post: editors write what they hold into the fields now
                             // (sent also while controls are disabled, so no typed text is lost)
+        Destroyed,          // the dataset is going away: drop every reference to it now
+                            // (sent also while controls are disabled)
     };
     Kind kind;
     int row = -1;

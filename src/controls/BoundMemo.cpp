@@ -1,0 +1,39 @@
+// BoundMemo: every change of the text is the user's except while the field is shown.
+#include "BoundMemo.h"
+
+#include <QPlainTextEdit>
+
+namespace controls {
+
+BoundMemo::BoundMemo(QWidget *parent)
+    : BoundEditor(parent), edit_(new QPlainTextEdit(this))
+{
+    edit_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    edit_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    edit_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    edit_->setTabChangesFocus(true);
+    addPart(edit_, true);
+    connect(edit_, &QPlainTextEdit::textChanged, this, &BoundMemo::userEdited);
+}
+
+QString BoundMemo::text() const
+{
+    return edit_->toPlainText();
+}
+
+void BoundMemo::showValue()
+{
+    edit_->setPlainText(link().text());
+}
+
+std::optional<QVariant> BoundMemo::pendingValue()
+{
+    return textOrNull(edit_->toPlainText());
+}
+
+void BoundMemo::setPartsReadOnly(bool readOnly)
+{
+    edit_->setReadOnly(readOnly);
+}
+
+} // namespace controls

@@ -1,0 +1,29 @@
+// A time-of-day editor bound to a field: a line showing "hh:mm:ss" (empty for null)
+// that takes only what can still become a valid time; missing minutes and seconds
+// count as zero ("9" is 09:00:00, "14:5" is 14:05:00).
+#pragma once
+
+#include "BoundEditor.h"
+
+class QLineEdit;
+
+namespace controls {
+
+class BoundTimeEdit final : public BoundEditor {
+    Q_OBJECT
+public:
+    explicit BoundTimeEdit(QWidget *parent = nullptr);
+
+    QLineEdit *lineEdit() const { return edit_; }
+    QString text() const;
+
+protected:
+    void showValue() override;
+    std::optional<QVariant> pendingValue() override;
+    void setPartsReadOnly(bool readOnly) override;
+
+private:
+    QLineEdit *edit_; // the time as text, owned by the editor
+};
+
+} // namespace controls

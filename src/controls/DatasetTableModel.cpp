@@ -1,0 +1,479 @@
+#include "DatasetTableModel.h"
+
+#include "GridSortKey.h"
+#include "data/Dataset.h"
+
+#include <QMimeData>
+#include <QSet>
+#include <numeric>
+
+namespace controls {
+
+namespace {
+
+// Whether any condition of the tree tests the column.
+bool testsColumn(const FilterNode &node, int column)
+{
+    if (!node.isGroup)
+        return node.column == column;
+    for (const FilterNode &child : node.children)
+        if (testsColumn(child, column))
+            return true;
+    return false;
+}
+
+QString oneLine(QString text)
+{
+    if (text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'))) // most memos are one line: no copy
+        text.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
+    return text;
+}
+
+} // namespace
+
+DatasetTableModel::DatasetTableModel(const DataGrid &grid, QObject *parent)
+    : QAbstractTableModel(parent), grid_(grid),
+      reportError_([](const QString &message) { qWarning("%s", qUtf8Printable(message)); }),
+      today_([] { return QDate::currentDate(); })
+{
+}
+
+DatasetTableModel::~DatasetTableModel()
+{
+    if (dataset_)
+        dataset_->removeObserver(this);
+}
+
+void DatasetTableModel::setDataset(data::Dataset *dataset)
+{
+    if (dataset == dataset_)
+        return;
+    if (dataset_)
+        dataset_->removeObserver(this);
+    dataset_ = dataset;
+    if (dataset_)
+        dataset_->addObserver(this);
+    rebuild();
+}
+
+void DatasetTableModel::report(const QString &message) const
+{
+    if (reportError_)
+        reportError_(message);
+}
+
+// --- columns and options ---
+
+void DatasetTableModel::setColumns(std::vector<GridColumn> columns)
+{
+    beginResetModel();
+    columns_ = std::move(columns);
+    if (sortColumn_ >= int(columns_.size()) || (sortColumn_ >= 0 && !columns_[size_t(sortColumn_)].sorts())) {
+        sortColumn_ = -1;
+        sortState_ = SortState::None;
+    }
+    rebuildRows();
+    endResetModel();
+    emit rowsRebuilt();
+}
+
+void DatasetTableModel::setEditable(bool editable)
+{
+    if (editable_ == editable)
+        return;
+    editable_ = editable;
+    if (!rows_.empty() && !columns_.empty())
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), {}); // flags changed
+}
+
+bool DatasetTableModel::isColumnEditable(int column) const
+{
+    if (!editable_ || column < 0 || column >= columnCount() || !dataset_ || !dataset_->isOpen())
+        return false;
+    const GridColumn &c = columns_[size_t(column)];
+    return c.editable && fieldOf_[size_t(column)] >= 0 && !dataset_->isReadOnly();
+}
+
+void DatasetTableModel::beginRowEdit(int displayRow)
+{
+    const int source = sourceRow(displayRow);
+    if (source < 0 || !dataset_ || !dataset_->isOpen() || dataset_->isReadOnly())
+        return;
+    try {
+        if (dataset_->currentRow() != source)
+            dataset_->moveTo(source);
+        if (dataset_->currentRow() == source && !dataset_->isEditing())
+            dataset_->edit();
+    } catch (const std::exception &e) {
+        report(QString::fromUtf8(e.what()));
+    }
+}
+
+// --- rows as displayed ---
+
+int DatasetTableModel::sourceRow(int displayRow) const
+{
+    return displayRow >= 0 && displayRow < int(rows_.size()) ? rows_[size_t(displayRow)] : -1;
+}
+
+int DatasetTableModel::displayRow(int sourceRow) const
+{
+    return sourceRow >= 0 && sourceRow < int(displayOf_.size()) ? displayOf_[size_t(sourceRow)] : -1;
+}
+
+int DatasetTableModel::currentDisplayRow() const
+{
+    return dataset_ && dataset_->isOpen() ? displayRow(dataset_->currentRow()) : -1;
+}
+
+QVariant DatasetTableModel::sourceValue(int sourceRow, int column) const
+{
+    const int field = fieldOf_[size_t(column)];
+    // The row check keeps a stale row list harmless while the dataset's controls are disabled.
+    if (field < 0 || !dataset_ || !dataset_->isOpen() || sourceRow < 0 || sourceRow >= dataset_->rowCount())
+        return {};
+    return columnValue(columns_[size_t(column)].kind, dataset_->valueAt(sourceRow, field));
+}
+
+QVariant DatasetTableModel::cellValue(int displayRow, int column) const
+{
+    if (column < 0 || column >= columnCount())
+        return {};
+    return sourceValue(sourceRow(displayRow), column);
+}
+
+QString DatasetTableModel::cellText(int displayRow, int column) const
+{
+    if (column < 0 || column >= columnCount() || displayRow < 0 || displayRow >= rowCount())
+        return {};
+    const GridColumn &c = columns_[size_t(column)];
+    if (!c.hasField())
+        return c.displayText ? c.displayText(grid_, displayRow) : QString();
+    const QString text = columnText(c.kind, cellValue(displayRow, column));
+    return c.kind == ColumnKind::Memo ? oneLine(text) : text;
+}
+
+// --- sorting and filtering ---
+
+void DatasetTableModel::setSort(int column, SortState state)
+{
+    if (column < 0 || column >= columnCount() || !columns_[size_t(column)].sorts() || state == SortState::None) {
+        column = -1;
+        state = SortState::None;
+    }
+    sortColumn_ = column;
+    sortState_ = state;
+    rebuild();
+}
+
+void DatasetTableModel::setFilter(const FilterCriteria &filter)
+{
+    filter_ = filter;
+    rebuild();
+}
+
+bool DatasetTableModel::passesFilter(int sourceRow, const QDate &today) const
+{
+    return filter_.matches(
+        [&](int column) { return column >= 0 && column < columnCount() ? sourceValue(sourceRow, column) : QVariant(); },
+        today);
+}
+
+std::vector<QVariant> DatasetTableModel::distinctValues(int column) const
+{
+    std::vector<QVariant> values;
+    if (column < 0 || column >= columnCount() || fieldOf_[size_t(column)] < 0 || !dataset_ || !dataset_->isOpen())
+        return values;
+    const ColumnKind kind = columns_[size_t(column)].kind;
+    QSet<QString> seen;
+    const int rows = dataset_->rowCount();
+    for (int r = 0; r < rows; ++r) {
+        QVariant value = sourceValue(r, column);
+        if (isBlankValue(value))
+            continue;
+        if (!seen.contains(columnText(kind, value))) {
+            seen.insert(columnText(kind, value));
+            values.push_back(std::move(value));
+        }
+    }
+    std::vector<int> order(values.size());
+    std::iota(order.begin(), order.end(), 0);
+    sortByValues(order, values, false);
+    std::vector<QVariant> sorted;
+    sorted.reserve(values.size());
+    for (int i : order)
+        sorted.push_back(values[size_t(i)]);
+    return sorted;
+}
+
+void DatasetTableModel::resolveFields()
+{
+    fieldOf_.assign(columns_.size(), -1);
+    if (!dataset_ || !dataset_->isOpen())
+        return;
+    for (size_t c = 0; c < columns_.size(); ++c)
+        if (columns_[c].hasField())
+            fieldOf_[c] = dataset_->fieldIndex(columns_[c].fieldName);
+}
+
+void DatasetTableModel::sortRows()
+{
+    if (sortColumn_ < 0 || sortState_ == SortState::None || rows_.size() < 2)
+        return;
+    std::vector<QVariant> values(rows_.size());
+    for (size_t i = 0; i < rows_.size(); ++i)
+        values[i] = sourceValue(rows_[i], sortColumn_);
+    std::vector<int> order(rows_.size());
+    std::iota(order.begin(), order.end(), 0);
+    sortByValues(order, values, sortState_ == SortState::Descending);
+    std::vector<int> sorted(rows_.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        sorted[i] = rows_[size_t(order[i])];
+    rows_ = std::move(sorted);
+}
+
+void DatasetTableModel::rebuildDisplayIndex()
+{
+    displayOf_.assign(dataset_ && dataset_->isOpen() ? size_t(dataset_->rowCount()) : 0, -1);
+    for (size_t d = 0; d < rows_.size(); ++d)
+        if (rows_[d] >= 0 && rows_[d] < int(displayOf_.size()))
+            displayOf_[size_t(rows_[d])] = int(d);
+}
+
+void DatasetTableModel::rebuildRows()
+{
+    inserting_ = false;
+    removePending_ = false;
+    resolveFields();
+    rows_.clear();
+    if (dataset_ && dataset_->isOpen()) {
+        const int rows = dataset_->rowCount();
+        rows_.reserve(size_t(rows));
+        const bool filtering = filter_.active && !filter_.isEmpty();
+        const int editing = dataset_->isEditing() ? dataset_->currentRow() : -1; // a row being edited stays in view
+        const QDate today = filtering ? today_() : QDate();
+        for (int r = 0; r < rows; ++r)
+            if (!filtering || r == editing || passesFilter(r, today))
+                rows_.push_back(r);
+        sortRows();
+    }
+    rebuildDisplayIndex();
+}
+
+void DatasetTableModel::rebuild()
+{
+    beginResetModel();
+    rebuildRows();
+    endResetModel();
+    emit rowsRebuilt();
+}
+
+// --- QAbstractTableModel ---
+
+int DatasetTableModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(rows_.size());
+}
+
+int DatasetTableModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(columns_.size());
+}
+
+QVariant DatasetTableModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    const GridColumn &c = columns_[size_t(index.column())];
+    switch (role) {
+    case Qt::DisplayRole:
+        return c.kind == ColumnKind::Check ? QVariant() : QVariant(cellText(index.row(), index.column()));
+    case Qt::EditRole:
+        return c.hasField() ? cellValue(index.row(), index.column()) : QVariant(cellText(index.row(), index.column()));
+    case Qt::CheckStateRole:
+        if (c.kind != ColumnKind::Check)
+            return {};
+        return cellValue(index.row(), index.column()).toBool() ? Qt::Checked : Qt::Unchecked;
+    case Qt::ToolTipRole:
+        if (c.kind != ColumnKind::Memo)
+            return {};
+        return columnText(c.kind, cellValue(index.row(), index.column())); // the whole text, line breaks and all
+    case Qt::TextAlignmentRole:
+        return c.kind == ColumnKind::Check ? QVariant(int(Qt::AlignCenter)) : QVariant(int(Qt::AlignLeft | Qt::AlignVCenter));
+    default:
+        return {};
+    }
+}
+
+QVariant DatasetTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Vertical) {
+        if (role != RowStateRole || !dataset_ || !dataset_->isOpen() || section != currentDisplayRow())
+            return {};
+        switch (dataset_->state()) {
+        case data::DatasetState::Editing: return int(RowState::Editing);
+        case data::DatasetState::Inserting: return int(RowState::Inserting);
+        default: return int(RowState::Browsing);
+        }
+    }
+    if (section < 0 || section >= columnCount())
+        return {};
+    const GridColumn &c = columns_[size_t(section)];
+    switch (role) {
+    case Qt::DisplayRole: return c.caption;
+    case Qt::TextAlignmentRole: return int(c.headerAlignment);
+    case SortStateRole: return int(section == sortColumn_ ? sortState_ : SortState::None);
+    case FilterableRole: return c.offersFilter();
+    case FilteredRole: return filter_.active && testsColumn(filter_.root, section);
+    default: return {};
+    }
+}
+
+Qt::ItemFlags DatasetTableModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (dragEnabled_)
+        f |= Qt::ItemIsDragEnabled;
+    if (isColumnEditable(index.column()))
+        f |= columns_[size_t(index.column())].kind == ColumnKind::Check ? Qt::ItemIsUserCheckable : Qt::ItemIsEditable;
+    return f;
+}
+
+bool DatasetTableModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (!index.isValid() || !isColumnEditable(index.column()))
+        return false;
+    const bool check = columns_[size_t(index.column())].kind == ColumnKind::Check;
+    if (role != (check ? Qt::CheckStateRole : Qt::EditRole))
+        return false;
+    const int source = sourceRow(index.row());
+    if (source < 0)
+        return false;
+    try {
+        if (dataset_->currentRow() != source)
+            dataset_->moveTo(source); // posts the row left, as any move does
+        if (dataset_->currentRow() != source)
+            return false;             // a reaction to the move reloaded the rows
+        dataset_->setValue(fieldOf_[size_t(index.column())],
+                           check ? QVariant(value.toInt() == Qt::Checked) : value);
+        return true;
+    } catch (const std::exception &e) {
+        report(QString::fromUtf8(e.what()));
+        return false;
+    }
+}
+
+QStringList DatasetTableModel::mimeTypes() const
+{
+    return {QString::fromLatin1(kGridRowMimeType)};
+}
+
+QMimeData *DatasetTableModel::mimeData(const QModelIndexList &indexes) const
+{
+    if (indexes.isEmpty())
+        return nullptr;
+    const int source = sourceRow(indexes.first().row());
+    if (source < 0)
+        return nullptr;
+    auto *mime = new QMimeData;
+    mime->setData(QString::fromLatin1(kGridRowMimeType), QByteArray::number(source));
+    return mime;
+}
+
+Qt::DropActions DatasetTableModel::supportedDragActions() const
+{
+    return Qt::CopyAction; // a dragged row is only reported to the drop target, never taken away
+}
+
+// --- the dataset's events ---
+
+void DatasetTableModel::datasetEvent(const data::Dataset &dataset, const data::DatasetEvent &event)
+{
+    using data::DatasetEvent;
+    if (&dataset != dataset_)
+        return;
+    switch (event.kind) {
+    case DatasetEvent::Opened:
+    case DatasetEvent::Closed:
+    case DatasetEvent::Refresh:
+        rebuild();
+        break;
+    case DatasetEvent::RowMoved:
+        emit cursorMoved();
+        break;
+    case DatasetEvent::FieldChanged: {
+        const int d = displayRow(event.row);
+        if (d < 0)
+            break;
+        for (int c = 0; c < columnCount(); ++c)
+            if (fieldOf_[size_t(c)] == event.column)
+                emit dataChanged(index(d, c), index(d, c));
+        break;
+    }
+    case DatasetEvent::StateChanged: {
+        const int d = displayRow(event.row);
+        if (d >= 0)
+            emit headerDataChanged(Qt::Vertical, d, d);
+        break;
+    }
+    case DatasetEvent::RowAboutToBeInserted:
+        // A new row shows at the end, whatever the sort order, until the rows are sorted again.
+        inserting_ = true;
+        beginInsertRows({}, rowCount(), rowCount());
+        break;
+    case DatasetEvent::RowInserted:
+        if (!inserting_) {
+            rebuild();
+            break;
+        }
+        for (int &r : rows_)
+            if (r >= event.row)
+                ++r;
+        rows_.push_back(event.row);
+        rebuildDisplayIndex();
+        inserting_ = false;
+        endInsertRows();
+        break;
+    case DatasetEvent::RowAboutToBeRemoved:
+        removePending_ = true;
+        removing_ = displayRow(event.row);
+        if (removing_ >= 0)
+            beginRemoveRows({}, removing_, removing_);
+        break;
+    case DatasetEvent::RowRemoved:
+        if (!removePending_) {
+            rebuild();
+            break;
+        }
+        if (removing_ >= 0)
+            rows_.erase(rows_.begin() + removing_);
+        for (int &r : rows_)
+            if (r > event.row)
+                --r;
+        rebuildDisplayIndex();
+        removePending_ = false;
+        if (removing_ >= 0)
+            endRemoveRows();
+        break;
+    case DatasetEvent::RowChanged: {
+        const int d = displayRow(event.row);
+        if (d >= 0 && columnCount() > 0) {
+            emit dataChanged(index(d, 0), index(d, columnCount() - 1));
+            emit headerDataChanged(Qt::Vertical, d, d);
+        }
+        break;
+    }
+    case DatasetEvent::UpdateRecord:
+        emit editorsMustCommit();
+        break;
+    case DatasetEvent::Destroyed:
+        dataset_->removeObserver(this);
+        dataset_ = nullptr;
+        rebuild();
+        break;
+    }
+}
+
+} // namespace controls

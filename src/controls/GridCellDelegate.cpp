@@ -1,0 +1,212 @@
+#include "GridCellDelegate.h"
+
+#include <QApplication>
+#include <QDateTimeEdit>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPlainTextEdit>
+
+namespace controls {
+
+namespace {
+
+// The editor property holding the value the editor was opened with.
+constexpr char kShownValue[] = "gridShownValue";
+
+QVariant editorValue(const QWidget *editor)
+{
+    if (const auto *memo = qobject_cast<const QPlainTextEdit *>(editor))
+        return memo->toPlainText();
+    if (const auto *line = qobject_cast<const QLineEdit *>(editor))
+        return line->text();
+    if (const auto *date = qobject_cast<const QDateEdit *>(editor))
+        return date->date();
+    if (const auto *time = qobject_cast<const QTimeEdit *>(editor))
+        return time->time();
+    if (const auto *moment = qobject_cast<const QDateTimeEdit *>(editor))
+        return moment->dateTime();
+    return {};
+}
+
+} // namespace
+
+GridCellDelegate::GridCellDelegate(std::function<ColumnKind(int column)> kindOf, std::function<QDate()> today,
+                                   std::function<void(const QModelIndex &index)> typed, QObject *parent)
+    : QStyledItemDelegate(parent), kindOf_(std::move(kindOf)), today_(std::move(today)), typed_(std::move(typed))
+{
+}
+
+void GridCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    if (kindOf_(index.column()) != ColumnKind::Check) {
+        QStyledItemDelegate::paint(painter, option, index);
+        return;
+    }
+    QStyleOptionViewItem cell = option;
+    initStyleOption(&cell, index);
+    const bool checked = cell.checkState == Qt::Checked;
+    cell.features &= ~QStyleOptionViewItem::HasCheckIndicator;
+    cell.text.clear();
+    const QWidget *widget = option.widget;
+    QStyle *style = widget ? widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, widget);
+
+    QStyleOptionViewItem box = cell;
+    const int w = style->pixelMetric(QStyle::PM_IndicatorWidth, &cell, widget);
+    const int h = style->pixelMetric(QStyle::PM_IndicatorHeight, &cell, widget);
+    box.rect = QRect(option.rect.center().x() - w / 2, option.rect.center().y() - h / 2, w, h);
+    box.state = (cell.state & ~QStyle::State_HasFocus) | (checked ? QStyle::State_On : QStyle::State_Off);
+    style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &box, painter, widget);
+}
+
+QWidget *GridCellDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &,
+                                        const QModelIndex &index) const
+{
+    const QString caption = index.model()->headerData(index.column(), Qt::Horizontal, Qt::DisplayRole).toString();
+    QWidget *editor = nullptr;
+    switch (kindOf_(index.column())) {
+    case ColumnKind::Memo: {
+        auto *memo = new QPlainTextEdit(parent);
+        memo->setTabChangesFocus(true); // Tab leaves the cell; Enter makes a new line
+        editor = memo;
+        break;
+    }
+    case ColumnKind::Date: {
+        auto *date = new QDateEdit(parent);
+        date->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
+        date->setCalendarPopup(true);
+        editor = date;
+        break;
+    }
+    case ColumnKind::Time: {
+        auto *time = new QTimeEdit(parent);
+        time->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+        editor = time;
+        break;
+    }
+    case ColumnKind::DateTime: {
+        auto *moment = new QDateTimeEdit(parent);
+        moment->setDisplayFormat(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
+        moment->setCalendarPopup(true);
+        editor = moment;
+        break;
+    }
+    case ColumnKind::Text: {
+        auto *line = new QLineEdit(parent); // also for numbers: the field reads the text
+        line->setFrame(false);
+        editor = line;
+        break;
+    }
+    case ColumnKind::Check:
+        return nullptr; // toggled in place
+    }
+    if (!editor)
+        return nullptr;
+    editor->setAccessibleName(caption);
+    const QPersistentModelIndex cell(index);
+    const auto changed = [this, editor, cell] {
+        if (cell.isValid() && editorValue(editor) != editor->property(kShownValue))
+            typed_(cell);
+    };
+    if (auto *memo = qobject_cast<QPlainTextEdit *>(editor))
+        connect(memo, &QPlainTextEdit::textChanged, editor, changed);
+    else if (auto *line = qobject_cast<QLineEdit *>(editor))
+        connect(line, &QLineEdit::textEdited, editor, changed);
+    else if (auto *moment = qobject_cast<QDateTimeEdit *>(editor))
+        connect(moment, &QDateTimeEdit::dateTimeChanged, editor, changed);
+    return editor;
+}
+
+void GridCellDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
+{
+    const QVariant value = index.data(Qt::EditRole);
+    // The value to show is recorded first, so that showing it does not count as typing.
+    QVariant shown;
+    if (qobject_cast<QPlainTextEdit *>(editor) || qobject_cast<QLineEdit *>(editor))
+        shown = value.toString();
+    else if (qobject_cast<QDateEdit *>(editor))
+        shown = value.toDate().isValid() ? value.toDate() : today_();
+    else if (qobject_cast<QTimeEdit *>(editor))
+        shown = value.toTime().isValid() ? value.toTime() : QTime(0, 0);
+    else if (qobject_cast<QDateTimeEdit *>(editor))
+        shown = value.toDateTime().isValid() ? value.toDateTime() : QDateTime(today_(), QTime(0, 0));
+    editor->setProperty(kShownValue, shown);
+    if (auto *memo = qobject_cast<QPlainTextEdit *>(editor))
+        memo->setPlainText(shown.toString());
+    else if (auto *line = qobject_cast<QLineEdit *>(editor))
+        line->setText(shown.toString());
+    else if (auto *date = qobject_cast<QDateEdit *>(editor))
+        date->setDate(shown.toDate());
+    else if (auto *time = qobject_cast<QTimeEdit *>(editor))
+        time->setTime(shown.toTime());
+    else if (auto *moment = qobject_cast<QDateTimeEdit *>(editor))
+        moment->setDateTime(shown.toDateTime());
+}
+
+void GridCellDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
+{
+    const QVariant value = editorValue(editor);
+    if (value == editor->property(kShownValue))
+        return; // nothing typed: the row stays as it was
+    if (model->setData(index, value, Qt::EditRole))
+        editor->setProperty(kShownValue, value);
+}
+
+void GridCellDelegate::updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
+                                            const QModelIndex &index) const
+{
+    QRect rect = option.rect;
+    const QWidget *area = editor->parentWidget();
+    switch (kindOf_(index.column())) {
+    case ColumnKind::Memo:
+        // Several lines to type in, dropping below the row (or above it near the bottom).
+        rect.setWidth(qMax(rect.width(), 16 * editor->fontMetrics().averageCharWidth()));
+        rect.setHeight(qMax(rect.height(), 5 * editor->fontMetrics().lineSpacing() + 8));
+        if (area && rect.bottom() > area->height())
+            rect.moveBottom(qMax(option.rect.bottom(), area->height() - 1));
+        break;
+    case ColumnKind::Date:
+    case ColumnKind::Time:
+    case ColumnKind::DateTime:
+        rect.setWidth(qMax(rect.width(), editor->sizeHint().width()));
+        break;
+    case ColumnKind::Text:
+    case ColumnKind::Check:
+        break;
+    }
+    if (area && rect.right() > area->width())
+        rect.moveRight(qMax(rect.width() - 1, area->width() - 1));
+    editor->setGeometry(rect);
+}
+
+bool GridCellDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                                   const QModelIndex &index)
+{
+    if (kindOf_(index.column()) != ColumnKind::Check)
+        return QStyledItemDelegate::editorEvent(event, model, option, index);
+    if (!(index.flags() & Qt::ItemIsUserCheckable))
+        return false;
+    bool toggle = false;
+    switch (event->type()) {
+    case QEvent::MouseButtonRelease: {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        toggle = mouse->button() == Qt::LeftButton && option.rect.contains(mouse->position().toPoint());
+        break;
+    }
+    case QEvent::KeyPress: {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        toggle = key == Qt::Key_Space || key == Qt::Key_Select;
+        break;
+    }
+    default:
+        return false;
+    }
+    if (!toggle)
+        return false;
+    const bool checked = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+    return model->setData(index, checked ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
+}
+
+} // namespace controls

@@ -1,0 +1,121 @@
+#include "GridHeader.h"
+
+#include "GridRoles.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStyleOptionHeader>
+
+namespace controls {
+
+GridHeader::GridHeader(QWidget *parent)
+    : QHeaderView(Qt::Horizontal, parent)
+{
+    setSectionsClickable(true);
+    setHighlightSections(false);
+    setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+}
+
+bool GridHeader::isFilterable(int logicalIndex) const
+{
+    return model() && model()->headerData(logicalIndex, Qt::Horizontal, FilterableRole).toBool();
+}
+
+int GridHeader::buttonWidth() const
+{
+    return fontMetrics().height() * 3 / 4 + 4;
+}
+
+int GridHeader::arrowWidth() const
+{
+    return style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, this) + 4;
+}
+
+QRect GridHeader::buttonRectIn(const QRect &section) const
+{
+    // Clear of the resize grip at the section's right edge.
+    const int gap = style()->pixelMetric(QStyle::PM_HeaderGripMargin, nullptr, this) + 1;
+    const int w = buttonWidth();
+    const int h = qMin(w + 2, section.height() - 2);
+    return {section.right() - gap - w + 1, section.center().y() - h / 2, w, h};
+}
+
+QRect GridHeader::filterButtonRect(int logicalIndex) const
+{
+    if (!isFilterable(logicalIndex) || isSectionHidden(logicalIndex))
+        return {};
+    return buttonRectIn(QRect(sectionViewportPosition(logicalIndex), 0, sectionSize(logicalIndex), height()));
+}
+
+void GridHeader::paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const
+{
+    if (!rect.isValid())
+        return;
+    painter->save();
+    QStyleOptionHeader option;
+    initStyleOptionForIndex(&option, logicalIndex);
+    option.rect = rect;
+    style()->drawControl(QStyle::CE_HeaderSection, &option, painter, this);
+
+    QRect label = rect.adjusted(0, 0, -2, 0);
+    if (isFilterable(logicalIndex)) {
+        const QRect button = buttonRectIn(rect);
+        label.setRight(button.left() - 1);
+        const bool filtered = model()->headerData(logicalIndex, Qt::Horizontal, FilteredRole).toBool();
+        const QColor ink = filtered ? palette().color(QPalette::Highlight) : palette().color(QPalette::ButtonText);
+        // Framed, so that it reads as a button and not as the sort arrow beside it.
+        painter->setPen(filtered ? ink : palette().color(QPalette::Mid));
+        painter->setBrush(palette().color(QPalette::Base));
+        painter->drawRect(button.adjusted(0, 0, -1, -1));
+        QPainterPath arrow; // a small triangle pointing down
+        const QPointF c = QRectF(button).center();
+        const qreal half = button.width() / 4.0;
+        arrow.moveTo(c.x() - half, c.y() - half / 2);
+        arrow.lineTo(c.x() + half, c.y() - half / 2);
+        arrow.lineTo(c.x(), c.y() + half / 2 + 1);
+        arrow.closeSubpath();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->fillPath(arrow, ink);
+        painter->setRenderHint(QPainter::Antialiasing, false);
+    }
+    const auto sort = SortState(model()->headerData(logicalIndex, Qt::Horizontal, SortStateRole).toInt());
+    if (sort != SortState::None) {
+        QStyleOptionHeader arrow = option;
+        arrow.rect = QRect(label.right() - arrowWidth() + 1, rect.top(), arrowWidth(), rect.height());
+        // Ascending points up, as the users' other programs show it.
+        arrow.sortIndicator = sort == SortState::Ascending ? QStyleOptionHeader::SortUp : QStyleOptionHeader::SortDown;
+        style()->drawPrimitive(QStyle::PE_IndicatorHeaderArrow, &arrow, painter, this);
+        label.setRight(arrow.rect.left() - 1);
+    }
+    option.rect = label;
+    option.sortIndicator = QStyleOptionHeader::None;
+    style()->drawControl(QStyle::CE_HeaderLabel, &option, painter, this);
+    painter->restore();
+}
+
+QSize GridHeader::sectionSizeFromContents(int logicalIndex) const
+{
+    QSize size = QHeaderView::sectionSizeFromContents(logicalIndex);
+    if (isFilterable(logicalIndex))
+        size.rwidth() += buttonWidth() + 2;
+    if (SortState(model()->headerData(logicalIndex, Qt::Horizontal, SortStateRole).toInt()) != SortState::None)
+        size.rwidth() += arrowWidth();
+    return size;
+}
+
+void GridHeader::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton) {
+        const QPoint pos = event->position().toPoint();
+        const int section = logicalIndexAt(pos);
+        if (section >= 0 && filterButtonRect(section).contains(pos)) {
+            event->accept();
+            emit filterButtonClicked(section);
+            return;
+        }
+    }
+    QHeaderView::mousePressEvent(event);
+}
+
+} // namespace controls

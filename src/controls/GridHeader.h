@@ -1,0 +1,35 @@
+// The column headers of a data grid: the caption, the sort arrow of the column the grid
+// is sorted by, and on each column that offers it a filter button (a small arrow at the
+// right end, drawn in the highlight colour while the filter tests that column). A press
+// on the button asks for the column's filter drop-down instead of sorting. What to draw
+// comes from the model's header roles (GridRoles.h). Owned by its view.
+#pragma once
+
+#include <QHeaderView>
+
+namespace controls {
+
+class GridHeader : public QHeaderView {
+    Q_OBJECT
+public:
+    explicit GridHeader(QWidget *parent = nullptr);
+
+    // Where a column's filter button is, in viewport coordinates; empty when it has none.
+    QRect filterButtonRect(int logicalIndex) const;
+
+signals:
+    void filterButtonClicked(int logicalIndex);
+
+protected:
+    void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override;
+    QSize sectionSizeFromContents(int logicalIndex) const override;
+    void mousePressEvent(QMouseEvent *event) override;
+
+private:
+    bool isFilterable(int logicalIndex) const;
+    int buttonWidth() const;
+    int arrowWidth() const;
+    QRect buttonRectIn(const QRect &section) const;
+};
+
+} // namespace controls

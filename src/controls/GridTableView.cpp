@@ -1,0 +1,70 @@
+#include "GridTableView.h"
+
+#include "GridRowIndicator.h"
+#include "ResourceStrings.h"
+
+#include <QHeaderView>
+#include <QPainter>
+
+namespace controls {
+
+GridTableView::GridTableView(QWidget *parent)
+    : QTableView(parent)
+{
+    setVerticalHeader(new GridRowIndicator(this));
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    verticalHeader()->setMinimumSectionSize(fontMetrics().height() + 2);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setWordWrap(false);
+    setCornerButtonEnabled(false);
+    horizontalHeader()->setHighlightSections(false);
+}
+
+void GridTableView::commitOpenEditor()
+{
+    if (state() != QAbstractItemView::EditingState)
+        return;
+    if (QWidget *editor = indexWidget(currentIndex()))
+        commitData(editor);
+}
+
+void GridTableView::makeRowCurrent(int row)
+{
+    if (!model() || row < 0 || row >= model()->rowCount())
+        return;
+    int column = currentIndex().isValid() ? currentIndex().column() : -1;
+    for (int c = 0; column < 0 && c < model()->columnCount(); ++c)
+        if (!isColumnHidden(c))
+            column = c;
+    if (column < 0)
+        return;
+    const QModelIndex index = model()->index(row, column);
+    const QModelIndexList selected = selectionModel()->selectedRows();
+    if (currentIndex() == index && selected.size() == 1 && selected.first().row() == row)
+        return;
+    selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    scrollTo(index);
+}
+
+void GridTableView::paintEvent(QPaintEvent *event)
+{
+    QTableView::paintEvent(event);
+    if (!model() || model()->rowCount() > 0)
+        return;
+    const QString notice = resourceString(Res::GridNoData);
+    if (notice.isEmpty())
+        return;
+    QPainter painter(viewport());
+    painter.setPen(palette().color(QPalette::Disabled, QPalette::Text));
+    painter.drawText(viewport()->rect(), Qt::AlignCenter, notice);
+}
+
+void GridTableView::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    QTableView::currentChanged(current, previous);
+    verticalHeader()->viewport()->update(); // the indicator follows the current row
+}
+
+} // namespace controls

@@ -1,0 +1,110 @@
+// A tree of groups. Every node carries its group's id and an image index into the four
+// tree pictures; the selected node always shows the open folder (picture 0). The
+// selection stays highlighted when the tree has no focus, in-place editing is off
+// until the window switches it on, a right click asks for the context menu without
+// moving the selection, and a grid row dropped onto the tree is reported when the
+// window's decision allows it. The tree owns its nodes.
+#pragma once
+
+#include <QPointer>
+#include <QTreeWidget>
+
+#include <functional>
+
+class QMenu;
+
+namespace controls {
+
+class GroupTree : public QTreeWidget {
+    Q_OBJECT
+
+public:
+    // Where a node keeps its group id and image index (both beside its text, so an
+    // edit of the text leaves them alone).
+    enum NodeRole { GroupIdRole = Qt::UserRole + 1, ImageIndexRole };
+    static constexpr int kIndent = 19;
+
+    explicit GroupTree(QWidget *parent = nullptr);
+
+    // Adds a node as the last child of `parent`, or at the top level when it is null.
+    QTreeWidgetItem *addNode(QTreeWidgetItem *parent, const QString &text, qint64 groupId, int imageIndex);
+    // Removes `node` with its subtree. When it was selected, the selection first moves
+    // to its next sibling, or to its parent when it has none (to no node when it has
+    // neither), so selectedNodeChanged() reports the node that is selected afterwards.
+    void removeNode(QTreeWidgetItem *node);
+
+    // A node's group id; 0 for no node.
+    static qint64 groupId(const QTreeWidgetItem *node);
+    static void setGroupId(QTreeWidgetItem *node, qint64 groupId);
+    // A node's image index; -1 for no node.
+    static int imageIndex(const QTreeWidgetItem *node);
+    static void setImageIndex(QTreeWidgetItem *node, int imageIndex);
+
+    QTreeWidgetItem *selectedNode() const;
+    // Selects `node` and makes it current; null clears the selection.
+    void selectNode(QTreeWidgetItem *node);
+    // The node whose row holds `pos` (viewport coordinates, as the signals give them).
+    QTreeWidgetItem *nodeAt(const QPoint &pos) const;
+
+    // In-place editing of the node texts: off, no gesture and no call opens an editor;
+    // on, a click on the selected node's text, F2 or editNode() does.
+    bool isEditingEnabled() const { return editingEnabled_; }
+    void setEditingEnabled(bool enabled);
+    // Opens the editor on `node`; false when editing is off or no editor opened.
+    bool editNode(QTreeWidgetItem *node);
+    using QTreeWidget::edit; // the view's edit(index) stays callable (and is refused while off)
+    // Called by a receiver of nodeEdited() that could not keep the new text (storing it
+    // failed): the node keeps its old text.
+    void rejectEdit();
+
+    // The menu shown at a right click (after contextMenuRequested()); not owned.
+    void setContextMenu(QMenu *menu);
+    // Decides whether a dragged grid row (kGridRowMimeType) may be dropped here; it is
+    // asked while the drag moves and again at the drop. Without one no drop is taken;
+    // when it throws, the drop is refused and the error reported once per drag.
+    void setAcceptDrop(std::function<bool()> decision);
+    // Where the tree reports an error of the drop decision; qWarning until set.
+    void setErrorHandler(std::function<void(const QString &)> handler);
+
+signals:
+    // The selected node changed; null when no node is selected any more.
+    void selectedNodeChanged(QTreeWidgetItem *node);
+    // An in-place edit was committed (Enter, or the focus went elsewhere), also with an
+    // unchanged text; never when cancelled with Escape. The node still shows its old
+    // text while this is delivered and takes `newText` afterwards unless a receiver
+    // called rejectEdit(). Receivers catch their own errors (Qt cannot carry them).
+    void nodeEdited(QTreeWidgetItem *node, const QString &newText);
+    // A right click (or the menu key) at `pos`, in viewport coordinates; the selection
+    // does not move.
+    void contextMenuRequested(const QPoint &pos);
+    // A grid row was dropped at `pos`, in viewport coordinates, possibly off any node.
+    void rowDropped(const QPoint &pos);
+
+protected:
+    bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
+private:
+    friend class GroupTreeDelegate;
+
+    // From the delegate when an edit is committed: tells the window, and says whether
+    // the node takes the new text.
+    bool commitEdit(const QModelIndex &index, const QString &text);
+    bool dropAllowed(const QMimeData *mime);
+
+    bool editingEnabled_ = false;                          // in-place editing switched on
+    bool editRejected_ = false;                            // set by rejectEdit() during nodeEdited()
+    QPointer<QMenu> contextMenu_;                          // shown at a right click, not owned
+    std::function<bool()> acceptDrop_;                     // the window's drop decision
+    std::function<void(const QString &)> errorHandler_;    // where a failing decision is reported
+    bool dropErrorShown_ = false;                          // one report per drag, not one per move
+    bool reportSelection_ = true;                          // off while removeNode() takes rows out
+};
+
+} // namespace controls

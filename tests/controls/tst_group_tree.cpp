@@ -1,0 +1,697 @@
+// The group tree: the picture each node shows as the selection moves, the group id a
+// node keeps, the indent, in-place editing (off until switched on; Enter and a focus
+// change commit, Escape sends nothing), the right click that leaves the selection
+// alone, the node at a point, expanding, removing nodes and taking dropped grid rows.
+#include "controls/ControlPictures.h"
+#include "controls/DatasetTableModel.h"
+#include "controls/GroupTree.h"
+
+#include <QApplication>
+#include <QScopeGuard>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QSet>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+
+using controls::GroupTree;
+
+namespace {
+
+// root "分组" (1) holding "客户" (2) with "老客户" (3) below it, and "供应商" (4).
+struct Nodes {
+    QTreeWidgetItem *root;
+    QTreeWidgetItem *customers;
+    QTreeWidgetItem *oldCustomers;
+    QTreeWidgetItem *suppliers;
+
+    QTreeWidgetItem *byName(const QString &name) const
+    {
+        if (name == u"root")
+            return root;
+        if (name == u"customers")
+            return customers;
+        if (name == u"oldCustomers")
+            return oldCustomers;
+        if (name == u"suppliers")
+            return suppliers;
+        return nullptr;
+    }
+};
+
+Nodes fill(GroupTree &tree)
+{
+    Nodes nodes{};
+    nodes.root = tree.addNode(nullptr, QStringLiteral("分组"), 1, int(controls::TreePicture::Root));
+    nodes.customers = tree.addNode(nodes.root, QStringLiteral("客户"), 2, 1);
+    nodes.oldCustomers = tree.addNode(nodes.customers, QStringLiteral("老客户"), 3, 1);
+    nodes.suppliers = tree.addNode(nodes.root, QStringLiteral("供应商"), 4, 1);
+    tree.expandAll();
+    return nodes;
+}
+
+// A window holding the tree above a line edit that can take the focus away from it.
+struct Window {
+    QWidget widget;
+    GroupTree *tree = new GroupTree;
+    QLineEdit *elsewhere = new QLineEdit;
+
+    Window()
+    {
+        auto *layout = new QVBoxLayout(&widget);
+        layout->addWidget(tree);
+        layout->addWidget(elsewhere);
+        widget.resize(260, 320);
+    }
+
+    bool showActive()
+    {
+        widget.show();
+        widget.activateWindow();
+        return QTest::qWaitForWindowActive(&widget);
+    }
+};
+
+// Whether the picture's opaque pixels all appear unchanged in `shot` at (x, y).
+bool showsAt(const QImage &shot, const QImage &picture, int x, int y)
+{
+    for (int py = 0; py < picture.height(); ++py) {
+        for (int px = 0; px < picture.width(); ++px) {
+            const QRgb want = picture.pixel(px, py);
+            if (qAlpha(want) == 255 && (shot.pixel(x + px, y + py) & 0xffffff) != (want & 0xffffff))
+                return false;
+        }
+    }
+    return true;
+}
+
+// The tree picture painted at the start of the node's row, or -1 when none is.
+int shownPicture(GroupTree &tree, const QTreeWidgetItem *node)
+{
+    const QImage shot = tree.viewport()->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    const QRect row = tree.visualItemRect(node);
+    const int size = controls::kTreePictureSize;
+    for (int picture = 0; picture < controls::kTreePictureCount; ++picture) {
+        const QImage image =
+            controls::treeIcon(picture).pixmap(QSize(size, size)).toImage().convertToFormat(QImage::Format_ARGB32);
+        for (int y = row.top(); y + size <= row.bottom() + 1; ++y) {
+            for (int x = row.left(); x < row.left() + 3 * size && x + size <= shot.width(); ++x) {
+                if (showsAt(shot, image, x, y))
+                    return picture;
+            }
+        }
+    }
+    return -1;
+}
+
+// The in-place editor shown on the tree, or null; a closed editor is hidden at once.
+QLineEdit *openEditor(GroupTree &tree)
+{
+    for (QLineEdit *editor : tree.viewport()->findChildren<QLineEdit *>()) {
+        if (editor->isVisible())
+            return editor;
+    }
+    return nullptr;
+}
+
+QMimeData *dragged(const QString &format)
+{
+    auto *mime = new QMimeData;
+    mime->setData(format, QByteArray("0"));
+    return mime;
+}
+
+// A drop whose source proposes to move the row away, as a grid's drag may.
+class MoveProposingDrop : public QDropEvent {
+public:
+    MoveProposingDrop(const QPoint &pos, const QMimeData *mime)
+        : QDropEvent(pos, Qt::MoveAction | Qt::CopyAction, mime, Qt::LeftButton, {})
+    {
+        m_defaultAction = Qt::MoveAction;
+        m_dropAction = Qt::MoveAction;
+    }
+};
+
+enum class Gesture { DoubleClick, F2, EditNode, EditItem };
+enum class Start { EditNode, F2 };
+enum class End { Enter, Escape, FocusElsewhere };
+enum class Decision { None, Yes, No, Throws, ThrowsAfterEnter };
+
+} // namespace
+
+class GroupTreeTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void picturesFollowSelection_data();
+    void picturesFollowSelection();
+    void selectionVisibleWithoutFocus();
+    void groupIdKept();
+    void indent();
+    void editingOffByDefault_data();
+    void editingOffByDefault();
+    void editing_data();
+    void editing();
+    void rejectedEditKeepsOldText();
+    void rightClickKeepsSelection_data();
+    void rightClickKeepsSelection();
+    void contextMenuShownWithoutSelecting();
+    void nodeAt_data();
+    void nodeAt();
+    void expandAllKeepsSelection();
+    void selectionSignal();
+    void removeNode_data();
+    void removeNode();
+    void drop_data();
+    void drop();
+};
+
+void GroupTreeTest::picturesFollowSelection_data()
+{
+    QTest::addColumn<QString>("selected"); // empty: no node selected
+    QTest::addColumn<QList<int>>("pictures"); // root, customers, oldCustomers, suppliers
+
+    QTest::newRow("nothing selected") << QString() << QList<int>{2, 1, 1, 1};
+    QTest::newRow("root selected") << "root" << QList<int>{0, 1, 1, 1};
+    QTest::newRow("group selected") << "customers" << QList<int>{2, 0, 1, 1};
+    QTest::newRow("nested group selected") << "oldCustomers" << QList<int>{2, 1, 0, 1};
+    QTest::newRow("last group selected") << "suppliers" << QList<int>{2, 1, 1, 0};
+}
+
+void GroupTreeTest::picturesFollowSelection()
+{
+    QFETCH(QString, selected);
+    QFETCH(QList<int>, pictures);
+
+    Window window;
+    const Nodes nodes = fill(*window.tree);
+    QVERIFY(window.showActive());
+    // Select another node first, so the pictures must follow a moving selection.
+    window.tree->selectNode(nodes.suppliers);
+    window.tree->selectNode(nodes.byName(selected));
+
+    const QList<QTreeWidgetItem *> order{nodes.root, nodes.customers, nodes.oldCustomers, nodes.suppliers};
+    for (int i = 0; i < order.size(); ++i)
+        QCOMPARE(shownPicture(*window.tree, order.at(i)), pictures.at(i));
+}
+
+void GroupTreeTest::selectionVisibleWithoutFocus()
+{
+    // A desktop theme that pales the selection of inactive windows.
+    const QPalette original = QApplication::palette();
+    QPalette pale = original;
+    pale.setColor(QPalette::Inactive, QPalette::Highlight, QColor(220, 220, 220));
+    pale.setColor(QPalette::Inactive, QPalette::HighlightedText, Qt::black);
+    QApplication::setPalette(pale);
+    const auto restore = qScopeGuard([&] { QApplication::setPalette(original); });
+
+    Window window;
+    const Nodes nodes = fill(*window.tree);
+    QVERIFY(window.showActive());
+    window.tree->selectNode(nodes.customers);
+    window.elsewhere->setFocus();
+    QVERIFY(!window.tree->hasFocus());
+
+    // Another window becomes the active one, so the tree is painted as inactive too.
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    QVERIFY(!window.widget.isActiveWindow());
+
+    const QImage shot = window.tree->viewport()->grab().toImage();
+    const QRect row = window.tree->visualItemRect(nodes.customers);
+    const QColor highlight = QApplication::palette().color(QPalette::Active, QPalette::Highlight);
+    QCOMPARE(shot.pixelColor(row.right() - 2, row.center().y()), highlight);
+    const QRect unselected = window.tree->visualItemRect(nodes.suppliers);
+    QVERIFY(shot.pixelColor(unselected.right() - 2, unselected.center().y()) != highlight);
+}
+
+void GroupTreeTest::groupIdKept()
+{
+    GroupTree tree;
+    const qint64 large = 5'000'000'000;
+    QTreeWidgetItem *root = tree.addNode(nullptr, QStringLiteral("分组"), 1, 2);
+    QTreeWidgetItem *group = tree.addNode(root, QStringLiteral("大组"), large, 1);
+
+    QCOMPARE(GroupTree::groupId(root), qint64(1));
+    QCOMPARE(GroupTree::groupId(group), large);
+    QCOMPARE(GroupTree::imageIndex(root), 2);
+    QCOMPARE(GroupTree::imageIndex(group), 1);
+    QCOMPARE(group->parent(), root);
+    QCOMPARE(group->text(0), QStringLiteral("大组"));
+    QCOMPARE(GroupTree::groupId(nullptr), qint64(0));
+
+    // The id does not live in the text: renaming leaves it, setting it leaves the text.
+    group->setText(0, QStringLiteral("17"));
+    QCOMPARE(GroupTree::groupId(group), large);
+    GroupTree::setGroupId(group, 42);
+    QCOMPARE(GroupTree::groupId(group), qint64(42));
+    QCOMPARE(group->text(0), QStringLiteral("17"));
+}
+
+void GroupTreeTest::indent()
+{
+    Window window;
+    const Nodes nodes = fill(*window.tree);
+    QVERIFY(window.showActive());
+
+    const int rootLeft = window.tree->visualItemRect(nodes.root).left();
+    const int groupLeft = window.tree->visualItemRect(nodes.customers).left();
+    const int nestedLeft = window.tree->visualItemRect(nodes.oldCustomers).left();
+    QCOMPARE(groupLeft - rootLeft, 19);
+    QCOMPARE(nestedLeft - groupLeft, 19);
+}
+
+void GroupTreeTest::editingOffByDefault_data()
+{
+    QTest::addColumn<Gesture>("gesture");
+
+    QTest::newRow("double click") << Gesture::DoubleClick;
+    QTest::newRow("F2") << Gesture::F2;
+    QTest::newRow("editNode") << Gesture::EditNode;
+    QTest::newRow("editItem") << Gesture::EditItem;
+}
+
+void GroupTreeTest::editingOffByDefault()
+{
+    QFETCH(Gesture, gesture);
+
+    Window window;
+    const Nodes nodes = fill(*window.tree);
+    QVERIFY(window.showActive());
+    window.tree->selectNode(nodes.customers);
+    QSignalSpy edited(window.tree, &GroupTree::nodeEdited);
+    QVERIFY(!window.tree->isEditingEnabled());
+
+    switch (gesture) {
+    case Gesture::DoubleClick:
+        QTest::mouseDClick(window.tree->viewport(), Qt::LeftButton, {},
+                           window.tree->visualItemRect(nodes.customers).center());
+        break;
+    case Gesture::F2:
+        QTest::keyClick(window.tree, Qt::Key_F2);
+        break;
+    case Gesture::EditNode:
+        QVERIFY(!window.tree->editNode(nodes.customers));
+        break;
+    case Gesture::EditItem:
+        window.tree->editItem(nodes.customers);
+        break;
+    }
+
+    QVERIFY(!openEditor(*window.tree));
+    QCOMPARE(nodes.customers->text(0), QStringLiteral("客户"));
+    QCOMPARE(edited.count(), 0);
+}
+
+void GroupTreeTest::editing_data()
+{
+    QTest::addColumn<Start>("start");
+    QTest::addColumn<End>("end");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("reported");
+    QTest::addColumn<QString>("shown"); // the node's text afterwards
+
+    QTest::newRow("Enter commits") << Start::EditNode << End::Enter << "大客户" << true << "大客户";
+    QTest::newRow("Enter commits the unchanged text") << Start::EditNode << End::Enter << "客户" << true << "客户";
+    QTest::newRow("focus elsewhere commits") << Start::EditNode << End::FocusElsewhere << "大客户" << true << "大客户";
+    QTest::newRow("Escape cancels") << Start::EditNode << End::Escape << "大客户" << false << "客户";
+    QTest::newRow("F2 opens the editor") << Start::F2 << End::Enter << "重要客户" << true << "重要客户";
+    QTest::newRow("empty text is reported as typed") << Start::EditNode << End::Enter << "" << true << "";
+}
+
+void GroupTreeTest::editing()
+{
+    QFETCH(Start, start);
+    QFETCH(End, end);
+    QFETCH(QString, typed);
+    QFETCH(bool, reported);
+    QFETCH(QString, shown);
+
+    Window window;
+    const Nodes nodes = fill(*window.tree);
+    QVERIFY(window.showActive());
+    window.tree->selectNode(nodes.customers);
+    window.tree->setFocus();
+    window.tree->setEditingEnabled(true);
+
+    QString textWhileReported;
+    QList<std::pair<QTreeWidgetItem *, QString>> reports;
+    connect(window.tree, &GroupTree::nodeEdited, window.tree, [&](QTreeWidgetItem *node, const QString &text) {
+        textWhileReported = node->text(0);
+        reports.append({node, text});
+    });
+
+    if (start == Start::EditNode)
+        QVERIFY(window.tree->editNode(nodes.customers));
+    else
+        QTest::keyClick(window.tree, Qt::Key_F2);
+    QLineEdit *editor = openEditor(*window.tree);
+    QVERIFY(editor);
+    QCOMPARE(editor->text(), QStringLiteral("客户"));
+    editor->setText(typed);
+
+    switch (end) {
+    case End::Enter:
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents(); // the commit after Enter is a queued call
+        break;
+    case End::Escape:
+        QTest::keyClick(editor, Qt::Key_Escape);
+        break;
+    case End::FocusElsewhere:
+        window.elsewhere->setFocus();
+        break;
+    }
+
+    QVERIFY(!openEditor(*window.tree));
+    QCOMPARE(reports.size(), reported ? 1 : 0);
+    if (reported) {
+        QCOMPARE(reports.first().first, nodes.customers);
+        QCOMPARE(reports.first().second, typed);
+        QCOMPARE(textWhileReported, QStringLiteral("客户"));
+    }
+    QCOMPARE(nodes.customers->text(0), shown);
+    QCOMPARE(GroupTree::groupId(nodes.customers), qint64(2));
+    QCOMPARE(GroupTree::imageIndex(nodes.customers), 1);
+}
+
+void GroupTreeTest::rejectedEditKeepsOldText()
+{
+    Window window;
+    const Nodes nodes = fill(*window.tree);
+    QVERIFY(window.showActive());
+    window.tree->setEditingEnabled(true);
+    bool failStoring = true;
+    connect(window.tree, &GroupTree::nodeEdited, window.tree, [&] {
+        if (failStoring)
+            window.tree->rejectEdit();
+    });
+
+    QVERIFY(window.tree->editNode(nodes.suppliers));
+    openEditor(*window.tree)->setText(QStringLiteral("厂商"));
+    QTest::keyClick(openEditor(*window.tree), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    QCOMPARE(nodes.suppliers->text(0), QStringLiteral("供应商"));
+
+    // The refusal belonged to that edit only.
+    failStoring = false;
+    QVERIFY(window.tree->editNode(nodes.suppliers));
+    openEditor(*window.tree)->setText(QStringLiteral("厂商"));
+    QTest::keyClick(openEditor(*window.tree), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    QCOMPARE(nodes.suppliers->text(0), QStringLiteral("厂商"));
+}
+
+void GroupTreeTest::rightClickKeepsSelection_data()
+{
+    QTest::addColumn<QString>("clicked"); // empty: below the last node
+    QTest::addColumn<bool>("onArrow");    // on the node's expand arrow instead of its text
+
+    QTest::newRow("another group") << "suppliers" << false;
+    QTest::newRow("a nested group") << "oldCustomers" << false;
+    QTest::newRow("a group with children") << "customers" << false;
+    QTest::newRow("the expand arrow of a group") << "customers" << true;
+    QTest::newRow("the selected node") << "root" << false;
+    QTest::newRow("empty space") << QString() << false;
+}
+
+void GroupTreeTest::rightClickKeepsSelection()
+{
+    QFETCH(QString, clicked);
+    QFETCH(bool, onArrow);
+
+    Window window;
+    const Nodes nodes = fill(*window.tree);
+    QVERIFY(window.showActive());
+    // The selected root was clicked before, as a user does to select it.
+    QTest::mouseClick(window.tree->viewport(), Qt::LeftButton, {}, window.tree->visualItemRect(nodes.root).center());
+    QTreeWidgetItem *target = nodes.byName(clicked);
+    QPoint pos = target ? window.tree->visualItemRect(target).center()
+                        : window.tree->visualItemRect(nodes.suppliers).center() + QPoint(0, 60);
+    if (onArrow)
+        pos.setX(window.tree->visualItemRect(target).left() - GroupTree::kIndent / 2);
+    QSignalSpy selection(window.tree, &GroupTree::selectedNodeChanged);
+    QSignalSpy requested(window.tree, &GroupTree::contextMenuRequested);
+
+    QTest::mouseClick(window.tree->viewport(), Qt::RightButton, {}, pos);
+    QTest::mouseDClick(window.tree->viewport(), Qt::RightButton, {}, pos);
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, pos, window.tree->viewport()->mapToGlobal(pos));
+    QApplication::sendEvent(window.tree->viewport(), &menuEvent);
+
+    QCOMPARE(window.tree->selectedNode(), nodes.root);
+    QCOMPARE(window.tree->currentItem(), nodes.root);
+    QCOMPARE(selection.count(), 0);
+    QVERIFY(nodes.root->isExpanded());
+    QVERIFY(nodes.customers->isExpanded());
+    QCOMPARE(requested.count(), 1);
+    const QPoint reported = requested.first().first().toPoint();
+    QCOMPARE(reported, pos);
+    QCOMPARE(window.tree->nodeAt(reported), target);
+}
+
+void GroupTreeTest::contextMenuShownWithoutSelecting()
+{
+    Window window;
+    const Nodes nodes = fill(*window.tree);
+    QVERIFY(window.showActive());
+    window.tree->selectNode(nodes.customers);
+    QMenu menu;
+    menu.addAction(QStringLiteral("删除选定项"));
+    window.tree->setContextMenu(&menu);
+    bool shown = false;
+    connect(&menu, &QMenu::aboutToShow, &menu, [&] {
+        shown = true;
+        QTimer::singleShot(0, &menu, &QMenu::close);
+    });
+
+    const QPoint pos = window.tree->visualItemRect(nodes.suppliers).center();
+    QTest::mouseClick(window.tree->viewport(), Qt::RightButton, {}, pos);
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, pos, window.tree->viewport()->mapToGlobal(pos));
+    QApplication::sendEvent(window.tree->viewport(), &menuEvent);
+
+    QVERIFY(shown);
+    QCOMPARE(window.tree->selectedNode(), nodes.customers);
+
+    // The menu key opens it at the selected node.
+    shown = false;
+    QSignalSpy requested(window.tree, &GroupTree::contextMenuRequested);
+    QContextMenuEvent keyEvent(QContextMenuEvent::Keyboard, QPoint(0, 0), window.tree->mapToGlobal(QPoint(0, 0)));
+    QApplication::sendEvent(window.tree, &keyEvent);
+    QVERIFY(shown);
+    QCOMPARE(requested.count(), 1);
+    QCOMPARE(window.tree->nodeAt(requested.first().first().toPoint()), nodes.customers);
+    QCOMPARE(window.tree->selectedNode(), nodes.customers);
+}
+
+void GroupTreeTest::nodeAt_data()
+{
+    QTest::addColumn<QString>("row");      // the row the point lies on; empty: below the last
+    QTest::addColumn<int>("offset");       // pixels from the row's left edge (negative: into the indent)
+    QTest::addColumn<QString>("expected"); // empty: no node
+
+    QTest::newRow("on the root's text") << "root" << 30 << "root";
+    QTest::newRow("on a group's text") << "customers" << 30 << "customers";
+    QTest::newRow("on a nested group's picture") << "oldCustomers" << 8 << "oldCustomers";
+    QTest::newRow("in a nested group's indent") << "oldCustomers" << -10 << "oldCustomers";
+    QTest::newRow("right of the last group's text") << "suppliers" << 150 << "suppliers";
+    QTest::newRow("below the last node") << QString() << 30 << QString();
+}
+
+void GroupTreeTest::nodeAt()
+{
+    QFETCH(QString, row);
+    QFETCH(int, offset);
+    QFETCH(QString, expected);
+
+    Window window;
+    const Nodes nodes = fill(*window.tree);
+    QVERIFY(window.showActive());
+    const QRect last = window.tree->visualItemRect(nodes.suppliers);
+    const QRect rect = row.isEmpty() ? last.translated(0, 3 * last.height()) : window.tree->visualItemRect(nodes.byName(row));
+
+    QCOMPARE(window.tree->nodeAt(QPoint(rect.left() + offset, rect.center().y())), nodes.byName(expected));
+}
+
+void GroupTreeTest::expandAllKeepsSelection()
+{
+    GroupTree tree;
+    QTreeWidgetItem *root = tree.addNode(nullptr, QStringLiteral("分组"), 1, 2);
+    QTreeWidgetItem *level1 = tree.addNode(root, QStringLiteral("一"), 2, 1);
+    QTreeWidgetItem *level2 = tree.addNode(level1, QStringLiteral("二"), 3, 1);
+    QTreeWidgetItem *level3 = tree.addNode(level2, QStringLiteral("三"), 4, 1);
+    QTreeWidgetItem *second = tree.addNode(root, QStringLiteral("四"), 5, 1);
+    tree.addNode(second, QStringLiteral("五"), 6, 1);
+    tree.selectNode(level3);
+    QSignalSpy selection(&tree, &GroupTree::selectedNodeChanged);
+
+    tree.expandAll();
+
+    for (QTreeWidgetItem *node : {root, level1, level2, second})
+        QVERIFY2(node->isExpanded(), qPrintable(node->text(0)));
+    QCOMPARE(tree.selectedNode(), level3);
+    QCOMPARE(selection.count(), 0);
+}
+
+void GroupTreeTest::selectionSignal()
+{
+    Window window;
+    const Nodes nodes = fill(*window.tree);
+    QVERIFY(window.showActive());
+    QSignalSpy selection(window.tree, &GroupTree::selectedNodeChanged);
+
+    window.tree->selectNode(nodes.root);
+    QCOMPARE(selection.count(), 1);
+    QCOMPARE(selection.last().first().value<QTreeWidgetItem *>(), nodes.root);
+
+    QTest::mouseClick(window.tree->viewport(), Qt::LeftButton, {},
+                      window.tree->visualItemRect(nodes.oldCustomers).center());
+    QCOMPARE(selection.count(), 2);
+    QCOMPARE(selection.last().first().value<QTreeWidgetItem *>(), nodes.oldCustomers);
+    QCOMPARE(window.tree->selectedNode(), nodes.oldCustomers);
+
+    window.tree->selectNode(nullptr);
+    QCOMPARE(selection.count(), 3);
+    QCOMPARE(selection.last().first().value<QTreeWidgetItem *>(), nullptr);
+    QCOMPARE(window.tree->selectedNode(), nullptr);
+}
+
+void GroupTreeTest::removeNode_data()
+{
+    QTest::addColumn<QString>("selected");
+    QTest::addColumn<QString>("removed");
+    QTest::addColumn<QString>("selectedAfter"); // empty: no node
+    QTest::addColumn<int>("reports");
+
+    QTest::newRow("selected, with a next sibling") << "customers" << "customers" << "suppliers" << 1;
+    QTest::newRow("selected, the last child") << "suppliers" << "suppliers" << "root" << 1;
+    QTest::newRow("selected, the only child") << "oldCustomers" << "oldCustomers" << "customers" << 1;
+    QTest::newRow("selection inside the removed subtree") << "oldCustomers" << "customers" << "suppliers" << 1;
+    QTest::newRow("selection elsewhere") << "suppliers" << "oldCustomers" << "suppliers" << 0;
+    QTest::newRow("the root, selected") << "root" << "root" << QString() << 1;
+}
+
+void GroupTreeTest::removeNode()
+{
+    QFETCH(QString, selected);
+    QFETCH(QString, removed);
+    QFETCH(QString, selectedAfter);
+    QFETCH(int, reports);
+
+    GroupTree tree;
+    const Nodes nodes = fill(tree);
+    tree.selectNode(nodes.byName(selected));
+    QSignalSpy selection(&tree, &GroupTree::selectedNodeChanged);
+    QTreeWidgetItem *expected = nodes.byName(selectedAfter);
+    QSet<qint64> kept{1, 2, 3, 4};
+    const std::function<void(const QTreeWidgetItem *)> forget = [&](const QTreeWidgetItem *node) {
+        kept.remove(GroupTree::groupId(node));
+        for (int i = 0; i < node->childCount(); ++i)
+            forget(node->child(i));
+    };
+    forget(nodes.byName(removed));
+
+    tree.removeNode(nodes.byName(removed));
+
+    QCOMPARE(tree.selectedNode(), expected);
+    QCOMPARE(selection.count(), reports);
+    if (reports > 0)
+        QCOMPARE(selection.last().first().value<QTreeWidgetItem *>(), expected);
+    QSet<qint64> remaining;
+    for (QTreeWidgetItemIterator it(&tree); *it; ++it)
+        remaining.insert(GroupTree::groupId(*it));
+    QCOMPARE(remaining, kept);
+}
+
+void GroupTreeTest::drop_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<Decision>("decision");
+    QTest::addColumn<bool>("entered"); // the drag may go on over the tree
+    QTest::addColumn<bool>("taken");   // the drop is taken and reported
+    QTest::addColumn<int>("errors");
+
+    const QString row = QString::fromLatin1(controls::kGridRowMimeType);
+    QTest::newRow("grid row, allowed") << row << Decision::Yes << true << true << 0;
+    QTest::newRow("grid row, refused") << row << Decision::No << false << false << 0;
+    QTest::newRow("grid row, no decision set") << row << Decision::None << false << false << 0;
+    QTest::newRow("grid row, decision fails") << row << Decision::Throws << false << false << 1;
+    QTest::newRow("grid row, decision fails during the drag") << row << Decision::ThrowsAfterEnter << true << false << 1;
+    QTest::newRow("plain text, allowed") << "text/plain" << Decision::Yes << false << false << 0;
+}
+
+void GroupTreeTest::drop()
+{
+    QFETCH(QString, format);
+    QFETCH(Decision, decision);
+    QFETCH(bool, entered);
+    QFETCH(bool, taken);
+    QFETCH(int, errors);
+
+    Window window;
+    const Nodes nodes = fill(*window.tree);
+    QVERIFY(window.showActive());
+    window.tree->selectNode(nodes.root);
+    QStringList reported;
+    window.tree->setErrorHandler([&](const QString &message) { reported.append(message); });
+    switch (decision) {
+    case Decision::None:
+        break;
+    case Decision::Yes:
+        window.tree->setAcceptDrop([] { return true; });
+        break;
+    case Decision::No:
+        window.tree->setAcceptDrop([] { return false; });
+        break;
+    case Decision::Throws:
+        window.tree->setAcceptDrop([]() -> bool { throw std::runtime_error("数据集已关闭"); });
+        break;
+    case Decision::ThrowsAfterEnter:
+        window.tree->setAcceptDrop([asked = 0]() mutable -> bool {
+            if (++asked > 1)
+                throw std::runtime_error("数据集已关闭");
+            return true;
+        });
+        break;
+    }
+    QSignalSpy dropped(window.tree, &GroupTree::rowDropped);
+    const std::unique_ptr<QMimeData> mime(dragged(format));
+    const QPoint pos = window.tree->visualItemRect(nodes.oldCustomers).center();
+    const Qt::DropActions offered = Qt::MoveAction | Qt::CopyAction;
+
+    QDragEnterEvent enter(pos, offered, mime.get(), Qt::LeftButton, {});
+    QApplication::sendEvent(window.tree->viewport(), &enter);
+    for (int step = 0; step < 3; ++step) {
+        QDragMoveEvent move(pos + QPoint(step, 0), offered, mime.get(), Qt::LeftButton, {});
+        QApplication::sendEvent(window.tree->viewport(), &move);
+        QCOMPARE(move.isAccepted(), taken);
+    }
+    MoveProposingDrop drop(pos, mime.get());
+    QApplication::sendEvent(window.tree->viewport(), &drop);
+
+    QCOMPARE(enter.isAccepted(), entered);
+    QCOMPARE(drop.isAccepted(), taken);
+    QCOMPARE(dropped.count(), taken ? 1 : 0);
+    if (taken) {
+        // Only reported: the row stays in its grid, and the selection stays where it was.
+        QCOMPARE(drop.dropAction(), Qt::CopyAction);
+        const QPoint at = dropped.first().first().toPoint();
+        QCOMPARE(at, pos);
+        QCOMPARE(window.tree->nodeAt(at), nodes.oldCustomers);
+    }
+    QCOMPARE(window.tree->selectedNode(), nodes.root);
+    QCOMPARE(reported.size(), errors);
+    if (errors > 0)
+        QCOMPARE(reported.first(), QStringLiteral("数据集已关闭"));
+}
+
+QTEST_MAIN(GroupTreeTest)
+#include "tst_group_tree.moc"
