@@ -1,34 +1,42 @@
-// The organiser's entry: opens the database beside the executable and shows the
-// main window until it closes. A database that cannot be opened is reported in the
-// standard error box; the window still opens, and its caption says no database is open.
-#include "data/Connection.h"
-#include "data/ConnectionString.h"
+// The organiser's entry: initialises the application with its Chinese texts, creates
+// the main window (which opens the database) and runs until the main window closes.
+#include "MainWindow.h"
+
+#include "controls/ControlPictures.h"
 #include "platform/ApplicationFolder.h"
-#include "platform/Guard.h"
+#include "platform/DesktopShell.h"
+#include "platform/QtFileDialog.h"
 #include "platform/QtMessageBoxes.h"
+#include "platform/SystemClock.h"
+#include "platform/Termination.h"
 #include "platform/Translation.h"
 
 #include <QApplication>
-#include <QMainWindow>
+#include <QLocale>
+#include <QScreen>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    const QString title = QStringLiteral("Quorix客户管理系统");
-    QApplication::setApplicationDisplayName(title);
+    QApplication::setApplicationDisplayName(TFrm_Main::kTitle);
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
     platform::installChineseTranslation(app);
+    QFont font = QApplication::font();
+    font.setFamilies(controls::songFamilies());
+    font.setPointSize(9);
+    QApplication::setFont(font);
 
     platform::QtMessageBoxes boxes;
+    platform::QtFileDialog fileDialog;
+    platform::DesktopShell shell;
+    platform::SystemClock clock;
     platform::ApplicationFolder folder;
-    data::Connection connection;
-    QMainWindow window;
-    window.setObjectName(QStringLiteral("Frm_Main"));
-    window.setWindowTitle(title);
-    const bool opened = platform::runGuarded(boxes, &window, [&] {
-        connection.open(data::buildConnectionString(folder.executableFolder()));
-    });
-    if (!opened)
-        window.setWindowTitle(title + QStringLiteral("（没有打开数据库）"));
-    window.showMaximized();
+    platform::closeWindowsOnTermination(&app);
+    TFrm_Main Frm_Main(Services{boxes, fileDialog, shell, clock, folder});
+    if (platform::terminationRequested())
+        return 0; // asked to end while the window was being created (e.g. during its error box)
+    // Maximised; the geometry also covers desktops whose window manager ignores that.
+    Frm_Main.setGeometry(Frm_Main.screen()->availableGeometry());
+    Frm_Main.showMaximized();
     return app.exec();
 }

@@ -1,10 +1,58 @@
 #include "PublicUnit.h"
 
+#include "controls/ControlPictures.h"
+#include "controls/GroupTree.h"
 #include "controls/ResourceStrings.h"
+#include "data/Dataset.h"
+
+#include <QSet>
+
+#include <memory>
+#include <vector>
 
 namespace common {
 
 using controls::Res;
+
+void LoadGroupLevel(qint64 parentId, QTreeWidgetItem *parentNode, controls::GroupTree &tree,
+                    const QString &tableName, const data::Dataset &source)
+{
+    const int idColumn = source.requireField(tableName + QStringLiteral("_ID"));
+    const int nameColumn = source.requireField(tableName + QStringLiteral("_NAM"));
+    const QString parentFilter = tableName + QStringLiteral("_PAR_ID=");
+
+    // The levels being walked, innermost last: each a copy of the source filtered on
+    // one parent id, positioned on the next child to place. An explicit stack keeps a
+    // deep chain of groups from exhausting the call stack.
+    struct Level {
+        std::unique_ptr<data::Dataset> children;
+        QTreeWidgetItem *node; // where the children go
+    };
+    std::vector<Level> levels;
+    const auto descend = [&](qint64 id, QTreeWidgetItem *node) {
+        std::unique_ptr<data::Dataset> children = source.clone();
+        children->setFilter(parentFilter + QString::number(id));
+        levels.push_back({std::move(children), node});
+    };
+
+    QSet<qint64> placed{parentId};
+    descend(parentId, parentNode);
+    while (!levels.empty()) {
+        data::Dataset &children = *levels.back().children;
+        if (children.eof()) {
+            levels.pop_back(); // the copy is freed with its level
+            continue;
+        }
+        QTreeWidgetItem *const parent = levels.back().node;
+        const qint64 id = children.asInteger(idColumn);
+        const QString name = children.asString(nameColumn);
+        children.next();
+        if (placed.contains(id))
+            continue;
+        placed.insert(id);
+        descend(id, tree.addNode(parent, name, id, int(controls::TreePicture::ClosedFolder)));
+    }
+}
 
 void SetChineseTexts()
 {

@@ -11,6 +11,15 @@
 
 namespace platform {
 
+namespace {
+bool requested = false; // set on the user-interface thread once a request was handled
+}
+
+bool terminationRequested()
+{
+    return requested;
+}
+
 #ifdef Q_OS_UNIX
 namespace {
 
@@ -32,6 +41,7 @@ void closeWindowsOnTermination(QObject *parent)
     QObject::connect(notifier, &QSocketNotifier::activated, parent, [] {
         char byte;
         [[maybe_unused]] const auto read = ::read(signalPipe[1], &byte, 1);
+        requested = true;
         QApplication::closeAllWindows();
     });
     struct sigaction action = {};

@@ -9,5 +9,7 @@ namespace platform {
 
 // Installs the handlers; the requests are handled on the user-interface thread.
 void closeWindowsOnTermination(QObject *parent);
+// Whether such a request came (for one that arrives before the event loop runs).
+bool terminationRequested();
 
 } // namespace platform

@@ -1,0 +1,354 @@
+#include "MainWindow.h"
+
+#include "common/GroupTreeCommands.h"
+#include "common/PublicUnit.h"
+#include "contacts/ContactsPanel.h"
+#include "controls/ControlPictures.h"
+#include "controls/GroupTree.h"
+#include "controls/LargeToolButton.h"
+#include "controls/LedBanner.h"
+#include "controls/PanedStatusBar.h"
+#include "data/ConnectionString.h"
+#include "memos/MemoPanel.h"
+#include "platform/ExecutableFolder.h"
+#include "platform/Guard.h"
+#include "platform/MessageBoxes.h"
+#include "platform/Shell.h"
+#include "work/WorkPanel.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kBannerText = QStringLiteral("欢迎使用 Quorix客户管理系统：人脉资料、工作安排、备忘录与提醒，尽在一处。");
+
+} // namespace
+
+TFrm_Main::TFrm_Main(Services services, QWidget *parent) : QMainWindow(parent), services_(services)
+{
+    setObjectName(QStringLiteral("Frm_Main"));
+    setWindowTitle(kTitle);
+    QFont font;
+    font.setFamilies(controls::songFamilies());
+    font.setPointSize(9);
+    setFont(font);
+    buildLayout();
+    FormCreate();
+    // Key preview: the window sees each key before the focused control does (and the
+    // banner label's pointer events, through the same filter).
+    qApp->installEventFilter(this);
+}
+
+TFrm_Main::~TFrm_Main()
+{
+    qApp->removeEventFilter(this);
+}
+
+void TFrm_Main::guarded(const std::function<void()> &action)
+{
+    platform::runGuarded(services_.boxes, this, action);
+}
+
+// --- layout ---
+
+void TFrm_Main::buildLayout()
+{
+    auto *central = new QWidget(this);
+    auto *outer = new QVBoxLayout(central);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    // The banner along the top: the LED display with the moving label over it.
+    rzPanel11_ = new controls::LedBanner(central);
+    rzPanel11_->setObjectName(QStringLiteral("RzPanel11"));
+    rzPanel11_->setFixedHeight(31);
+    label36_ = rzPanel11_->label();
+    label36_->setObjectName(QStringLiteral("Label36"));
+    label36_->setText(kBannerText);
+    label36_->adjustSize();
+    label36_->setMouseTracking(true);
+    outer->addWidget(rzPanel11_);
+
+    // The left toolbar, its splitter and the stacked module panels.
+    auto *splitter = new QSplitter(Qt::Horizontal, central);
+    splitter->setObjectName(QStringLiteral("RzSplitter1"));
+    splitter->setHandleWidth(8);
+    splitter->setChildrenCollapsible(false);
+    auto *rzPanel1 = new QWidget(splitter);
+    rzPanel1->setObjectName(QStringLiteral("RzPanel1"));
+    rzPanel1->setAutoFillBackground(true);
+    QPalette toolbarPalette = rzPanel1->palette();
+    toolbarPalette.setColor(QPalette::Window, rzPanel1->palette().color(QPalette::Dark)); // button-shadow grey
+    rzPanel1->setPalette(toolbarPalette);
+    rzPanel1->setMinimumWidth(94);
+    const struct {
+        controls::ModulePicture picture;
+        const char16_t *caption;
+    } buttons[] = {
+        {controls::ModulePicture::Contacts, u"人脉资料"},
+        {controls::ModulePicture::Work, u"工作安排"},
+        {controls::ModulePicture::Memos, u"备忘录"},
+        {controls::ModulePicture::Backup, u"备份还原"},
+    };
+    for (int i = 0; i < 4; ++i) {
+        auto *button = new controls::LargeToolButton(controls::modulePicture(buttons[i].picture),
+                                                     QString::fromUtf16(buttons[i].caption), rzPanel1);
+        button->setObjectName(QStringLiteral("RzToolbarButton%1").arg(i + 1));
+        button->setAccessibleName(button->text());
+        button->move(4, 24 + 90 * i);
+        toolbarButtons_[i] = button;
+    }
+    connect(toolbarButtons_[0], &QToolButton::clicked, this, [this] { guarded([this] { RzToolbarButton1Click(); }); });
+    connect(toolbarButtons_[1], &QToolButton::clicked, this, [this] { guarded([this] { RzToolbarButton2Click(); }); });
+    connect(toolbarButtons_[2], &QToolButton::clicked, this, [this] { guarded([this] { RzToolbarButton3Click(); }); });
+    // The backup and restore dialog comes with its own module; until then the button is off.
+    toolbarButtons_[3]->setEnabled(false);
+
+    stack_ = new QStackedWidget(splitter);
+    stack_->setObjectName(QStringLiteral("ModulePanels"));
+    splitter->addWidget(rzPanel1);
+    splitter->addWidget(stack_);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({94, 1200});
+    outer->addWidget(splitter, 1);
+    setCentralWidget(central);
+
+    // The status bar along the bottom.
+    auto *status = new controls::PanedStatusBar(this);
+    status->setObjectName(QStringLiteral("RzStatusBar1"));
+    status->addPane(QStringLiteral("RzStatusPane1"), 201, QStringLiteral("Orchidvale 开发组 版权所有"));
+    status->addPane(QStringLiteral("RzStatusPane2"), 80, QStringLiteral("版本号：3.3"));
+    auto *link = status->addLinkPane(QStringLiteral("RzStatusPane3"), 240, QStringLiteral("www.example.com"));
+    status->addPane(QStringLiteral("RzStatusPane4"), 248, QStringLiteral("地址：示例市示例路 1 号"));
+    status->addPane(QStringLiteral("RzStatusPane5"), 448,
+                    QStringLiteral("电话：010-00000000  传真：010-00000000  邮件：info@example.com"));
+    connect(link, &controls::StatusLinkPane::clicked, this, [this] { guarded([this] { RzStatusPane3Click(); }); });
+    outer->addWidget(status);
+
+    timer2_.setInterval(100);
+    connect(&timer2_, &QTimer::timeout, this, [this] { guarded([this] { Timer2Timer(); }); });
+    timer2_.start();
+}
+
+void TFrm_Main::buildNoDatabaseNotice(const QString &message)
+{
+    auto *notice = new QLabel(stack_);
+    notice->setObjectName(QStringLiteral("NoDatabaseNotice"));
+    notice->setAlignment(Qt::AlignCenter);
+    notice->setWordWrap(true);
+    notice->setTextFormat(Qt::PlainText);
+    notice->setText(QStringLiteral("没有打开数据库，不能使用人脉资料、工作安排和备忘录。\n\n%1\n\n"
+                                   "请确认程序文件夹中有正确的数据库文件 %2，然后重新启动程序。")
+                        .arg(message, QLatin1String(data::kDatabaseFileName)));
+    stack_->addWidget(notice);
+    stack_->setCurrentWidget(notice);
+    for (QToolButton *button : toolbarButtons_)
+        button->setEnabled(false);
+    setWindowTitle(kTitle + QStringLiteral("（没有打开数据库）"));
+}
+
+// --- creation, show, close ---
+
+void TFrm_Main::FormCreate()
+{
+    // 1. The connection to the database file beside the executable.
+    QString failure;
+    databaseOpen_ = platform::runGuarded(services_.boxes, this, [&] {
+        try {
+            connection_.open(data::buildConnectionString(services_.folder.executableFolder()));
+        } catch (const std::exception &e) {
+            failure = QString::fromUtf8(e.what());
+            throw;
+        }
+    });
+    if (!databaseOpen_) {
+        // Nothing below can work without the file: the window says so and offers
+        // no command that would only fail again.
+        buildNoDatabaseNotice(failure);
+        return;
+    }
+    scratch_ = std::make_unique<data::ScratchQuery>(connection_);
+
+    // 2. and 3. The three panels over one area, the contacts panel in front.
+    gb_Cus_ = new contacts::ContactsPanel(stack_);
+    gb_Work_ = new work::WorkPanel(stack_);
+    gb_Memo_ = new memos::MemoPanel(stack_);
+    stack_->addWidget(gb_Cus_);
+    stack_->addWidget(gb_Work_);
+    stack_->addWidget(gb_Memo_);
+    bringToFront(gb_Cus_);
+
+    contactTree_ = std::make_unique<common::GroupTreeCommands>(*gb_Cus_->tree(), *scratch_, services_.boxes, this,
+                                                               common::GroupTreeCommands::contactSettings());
+    memoTree_ = std::make_unique<common::GroupTreeCommands>(*gb_Memo_->tree(), *scratch_, services_.boxes, this,
+                                                            common::GroupTreeCommands::memoSettings());
+    connect(gb_Cus_->newGroupButton(), &QToolButton::clicked, contactTree_.get(), &common::GroupTreeCommands::addGroup);
+    connect(gb_Cus_->deleteGroupButton(), &QToolButton::clicked, contactTree_.get(), &common::GroupTreeCommands::deleteGroup);
+    connect(gb_Memo_->newGroupButton(), &QToolButton::clicked, memoTree_.get(), &common::GroupTreeCommands::addGroup);
+    connect(gb_Memo_->deleteGroupButton(), &QToolButton::clicked, memoTree_.get(), &common::GroupTreeCommands::deleteGroup);
+
+    // 4. The Chinese texts of the grid, filter and date controls.
+    common::SetChineseTexts();
+}
+
+void TFrm_Main::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (!shown_) {
+        shown_ = true;
+        FormShow();
+    }
+}
+
+void TFrm_Main::FormShow()
+{
+    label36_->move(rzPanel11_->width() - label36_->width(), controls::LedBanner::kLabelTop);
+    if (!databaseOpen_)
+        return;
+    gb_Cus_->tree()->setFocus();
+    DisableDataControls();
+    guarded([this] { LoadGroupTrees(); });
+    EnableDataControls();
+}
+
+void TFrm_Main::LoadGroupTrees()
+{
+    contactTree_->load();
+    memoTree_->load();
+}
+
+void TFrm_Main::DisableDataControls()
+{
+    for (data::Dataset *dataset : dataControlDatasets_)
+        dataset->disableControls();
+}
+
+void TFrm_Main::EnableDataControls()
+{
+    for (data::Dataset *dataset : dataControlDatasets_)
+        dataset->enableControls();
+}
+
+bool TFrm_Main::FormClose()
+{
+    // Rows still being edited are written before the program ends; a failed write
+    // keeps the window open with the error shown. A row whose earlier write failed is
+    // still pending though no longer being edited: it is written here too.
+    return platform::runGuarded(services_.boxes, this, [this] {
+        for (data::Dataset *dataset : closingDatasets_)
+            if (dataset->isEditing() || dataset->hasPendingRows())
+                dataset->writePendingRows();
+    });
+}
+
+void TFrm_Main::closeEvent(QCloseEvent *event)
+{
+    if (FormClose()) {
+        timer2_.stop();
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+// --- panels and toolbar ---
+
+QWidget *TFrm_Main::frontPanel() const
+{
+    return stack_->currentWidget();
+}
+
+void TFrm_Main::bringToFront(QWidget *panel)
+{
+    if (panel && stack_->indexOf(panel) >= 0)
+        stack_->setCurrentWidget(panel);
+}
+
+void TFrm_Main::RzToolbarButton1Click()
+{
+    bringToFront(gb_Cus_);
+}
+
+void TFrm_Main::RzToolbarButton2Click()
+{
+    bringToFront(gb_Work_);
+}
+
+void TFrm_Main::RzToolbarButton3Click()
+{
+    bringToFront(gb_Memo_);
+}
+
+// --- banner and status bar ---
+
+void TFrm_Main::Timer2Timer()
+{
+    int left = label36_->x() - 1;
+    if (left < -900)
+        left = rzPanel11_->width();
+    label36_->move(left, label36_->y());
+}
+
+void TFrm_Main::Label36MouseMove()
+{
+    timer2_.stop();
+}
+
+void TFrm_Main::Label36MouseLeave()
+{
+    timer2_.start();
+}
+
+void TFrm_Main::RzStatusPane3Click()
+{
+    services_.shell.open(this, kWebAddress);
+}
+
+// --- events ---
+
+bool TFrm_Main::FormKeyPress(QWidget *focus)
+{
+    // Enter moves on like Tab, except inside a grid (where it keeps its meaning)
+    // and in a multi-line memo (where it starts a new line).
+    if (qobject_cast<QTableView *>(focus))
+        return false;
+    for (QWidget *w = focus->parentWidget(); w; w = w->parentWidget())
+        if (qobject_cast<QAbstractItemView *>(w))
+            return false; // an editor inside a grid or tree cell: Enter ends the edit
+    if (qobject_cast<QPlainTextEdit *>(focus) || qobject_cast<QTextEdit *>(focus))
+        return false;
+    focusNextChild();
+    return true;
+}
+
+bool TFrm_Main::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == label36_) {
+        if (event->type() == QEvent::MouseMove || event->type() == QEvent::Enter)
+            Label36MouseMove();
+        else if (event->type() == QEvent::Leave)
+            Label36MouseLeave();
+        else if (event->type() == QEvent::MouseButtonRelease)
+            guarded([this] { RzStatusPane3Click(); });
+        return false;
+    }
+    if (event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        QWidget *focus = QApplication::focusWidget();
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() == Qt::NoModifier
+            && focus && focus->window() == this && watched == focus)
+            return FormKeyPress(focus);
+    }
+    return QMainWindow::eventFilter(watched, event);
+}

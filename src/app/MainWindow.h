@@ -1,0 +1,129 @@
+// The main window: it owns the database connection, the scratch query and the three
+// module panels stacked over one area, the left toolbar that brings a panel to the
+// front, the scrolling banner and the status bar. Closing it ends the program.
+#pragma once
+
+#include "data/Connection.h"
+#include "data/ScratchQuery.h"
+
+#include <QMainWindow>
+#include <QTimer>
+#include <memory>
+#include <vector>
+
+class QLabel;
+class QStackedWidget;
+class QToolButton;
+
+namespace platform {
+class Clock;
+class ExecutableFolder;
+class FileDialog;
+class MessageBoxes;
+class Shell;
+}
+namespace controls {
+class LedBanner;
+}
+namespace common {
+class GroupTreeCommands;
+}
+namespace contacts {
+class ContactsPanel;
+}
+namespace memos {
+class MemoPanel;
+}
+namespace work {
+class WorkPanel;
+}
+
+// What the window needs from the platform; owned by the caller, alive as long as it.
+struct Services {
+    platform::MessageBoxes &boxes;
+    platform::FileDialog &fileDialog;
+    platform::Shell &shell;
+    platform::Clock &clock;
+    platform::ExecutableFolder &folder;
+};
+
+class TFrm_Main : public QMainWindow {
+    Q_OBJECT
+
+public:
+    static inline const QString kTitle = QStringLiteral("Quorix客户管理系统");
+    static inline const QString kWebAddress = QStringLiteral("https://www.example.com/");
+
+    explicit TFrm_Main(Services services, QWidget *parent = nullptr); // runs FormCreate
+    ~TFrm_Main() override;
+
+    bool databaseOpen() const { return databaseOpen_; }
+    data::Connection &connection() { return connection_; }
+
+    // The module panels; exactly one is in front.
+    QWidget *frontPanel() const;
+    void bringToFront(QWidget *panel);
+    contacts::ContactsPanel *contactsPanel() const { return gb_Cus_; }
+    work::WorkPanel *workPanel() const { return gb_Work_; }
+    memos::MemoPanel *memoPanel() const { return gb_Memo_; }
+
+    // The modules' datasets join the window's lists: those whose controls
+    // DisableDataControls stops, and those the close writes while they are editing;
+    // each list keeps the order in which its datasets joined.
+    void addDataControlDataset(data::Dataset *dataset) { dataControlDatasets_.push_back(dataset); }
+    void addClosingDataset(data::Dataset *dataset) { closingDatasets_.push_back(dataset); }
+
+    // Stop and restart the refresh of the controls bound to the module datasets.
+    void DisableDataControls();
+    void EnableDataControls();
+    // Builds both group trees and selects their roots.
+    void LoadGroupTrees();
+
+    // The event handlers, callable as the events would call them.
+    void FormShow();
+    bool FormClose(); // false: a write failed and the window stays open
+    void RzToolbarButton1Click();
+    void RzToolbarButton2Click();
+    void RzToolbarButton3Click();
+    void Timer2Timer();
+    void Label36MouseMove();
+    void Label36MouseLeave();
+    void RzStatusPane3Click();
+
+    QLabel *bannerLabel() const { return label36_; }
+    controls::LedBanner *bannerPanel() const { return rzPanel11_; }
+    QTimer *bannerTimer() { return &timer2_; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void FormCreate();
+    void buildLayout();
+    void buildNoDatabaseNotice(const QString &message);
+    bool FormKeyPress(QWidget *focus); // true: the Enter was used to move the focus
+    void guarded(const std::function<void()> &action);
+
+    Services services_;
+    data::Connection connection_;                 // ADOConnection1: the one connection
+    std::unique_ptr<data::ScratchQuery> scratch_; // Temp_Quy
+    bool databaseOpen_ = false;
+    bool shown_ = false;                           // the show reaction ran once
+    // The datasets whose controls DisableDataControls stops, in that order, and those
+    // the close writes when they are editing, in that order; the modules add theirs.
+    std::vector<data::Dataset *> dataControlDatasets_;
+    std::vector<data::Dataset *> closingDatasets_;
+
+    controls::LedBanner *rzPanel11_ = nullptr;
+    QLabel *label36_ = nullptr;
+    QTimer timer2_;
+    QStackedWidget *stack_ = nullptr;
+    QToolButton *toolbarButtons_[4] = {};
+    contacts::ContactsPanel *gb_Cus_ = nullptr;
+    work::WorkPanel *gb_Work_ = nullptr;
+    memos::MemoPanel *gb_Memo_ = nullptr;
+    std::unique_ptr<common::GroupTreeCommands> contactTree_;
+    std::unique_ptr<common::GroupTreeCommands> memoTree_;
+};

@@ -1,0 +1,205 @@
+// The commands of a group tree. Every read and statement goes through the scratch
+// query; each command runs under the standard error box, so an engine error ends it at
+// the failing step and leaves the tree as the database is: a failed insert adds no
+// node, a failed rename keeps the old text, a failed delete keeps the node.
+#include "GroupTreeCommands.h"
+
+#include "PublicUnit.h"
+#include "controls/ControlPictures.h"
+#include "controls/GroupTree.h"
+#include "data/Connection.h"
+#include "data/ScratchQuery.h"
+#include "data/SqlText.h"
+#include "data/Transaction.h"
+#include "platform/Guard.h"
+#include "platform/MessageBoxes.h"
+
+#include <QMenu>
+#include <QScopedValueRollback>
+
+namespace common {
+
+using Boxes = platform::MessageBoxes;
+using controls::GroupTree;
+using controls::TreePicture;
+
+QString GroupTreeCommands::rootText()
+{
+    return QStringLiteral("分组");
+}
+
+QString GroupTreeCommands::newGroupText()
+{
+    return QStringLiteral("新组");
+}
+
+GroupTreeCommands::Settings GroupTreeCommands::contactSettings()
+{
+    return {QStringLiteral("CUSGUP"), QStringLiteral("CUSHF"), QStringLiteral("CUSHF_GUP_ID"),
+            QStringLiteral("该分组下面还有客户资料，是否删除该分组及其下面所有客户资料？"), QStringLiteral("新增客户"),
+            QStringLiteral("PopupMenu1")};
+}
+
+GroupTreeCommands::Settings GroupTreeCommands::memoSettings()
+{
+    return {QStringLiteral("NTEGUP"), QStringLiteral("NTE"), QStringLiteral("NTE_GUP_ID"),
+            QStringLiteral("该分组下面还有备忘录资料，是否删除该分组及其下面所有备忘录资料？"), QStringLiteral("新增备忘录"),
+            QStringLiteral("PopupMenu2")};
+}
+
+GroupTreeCommands::GroupTreeCommands(GroupTree &tree, data::ScratchQuery &scratch, Boxes &boxes, QWidget *owner,
+                                     Settings settings)
+    : tree_(tree), scratch_(scratch), boxes_(boxes), owner_(owner), settings_(std::move(settings))
+{
+    menu_ = new QMenu(&tree_);
+    menu_->setObjectName(settings_.menuName);
+    // A popup is a window of its own; it still takes the font of the window it belongs to.
+    menu_->setAttribute(Qt::WA_WindowPropagation);
+    connect(menu_->addAction(QStringLiteral("新增组别")), &QAction::triggered, this, &GroupTreeCommands::addGroup);
+    newRow_ = menu_->addAction(settings_.newRowCaption);
+    newRow_->setEnabled(false);
+    connect(newRow_, &QAction::triggered, this, &GroupTreeCommands::runNewRowCommand);
+    menu_->addSeparator();
+    connect(menu_->addAction(QStringLiteral("重命名")), &QAction::triggered, this, &GroupTreeCommands::renameGroup);
+    connect(menu_->addAction(QStringLiteral("删除选定项")), &QAction::triggered, this, &GroupTreeCommands::deleteGroup);
+    tree_.setContextMenu(menu_);
+
+    connect(&tree_, &GroupTree::selectedNodeChanged, this, &GroupTreeCommands::selectionChanged);
+    connect(&tree_, &GroupTree::nodeEdited, this, &GroupTreeCommands::nodeEdited);
+}
+
+GroupTreeCommands::~GroupTreeCommands()
+{
+    delete menu_; // null when the tree, its parent, went first
+}
+
+QMenu *GroupTreeCommands::contextMenu() const
+{
+    return menu_;
+}
+
+void GroupTreeCommands::load()
+{
+    const QString &table = settings_.groupTable;
+    QTreeWidgetItem *root = nullptr;
+    {
+        const QScopedValueRollback detached(reactionAttached_, false);
+        tree_.clear();
+        root = tree_.addNode(nullptr, rootText(), kRootGroupId, int(TreePicture::Root));
+        const data::Dataset &groups = scratch_.read(QStringLiteral("SELECT * FROM ") + table);
+        LoadGroupLevel(kRootGroupId, root, tree_, table, groups);
+        tree_.expandAll();
+    }
+    tree_.selectNode(root);
+}
+
+void GroupTreeCommands::setSelectionReaction(SelectionReaction reaction)
+{
+    selectionReaction_ = std::move(reaction);
+}
+
+void GroupTreeCommands::setNewRowCommand(std::function<void()> command)
+{
+    newRowCommand_ = std::move(command);
+    newRow_->setEnabled(bool(newRowCommand_));
+}
+
+void GroupTreeCommands::addGroup()
+{
+    guarded([this] {
+        QTreeWidgetItem *parent = tree_.selectedNode();
+        if (!parent)
+            return;
+        const QString &table = settings_.groupTable;
+        scratch_.execute(QStringLiteral("INSERT INTO %1(%1_PAR_ID,%1_NAM) VALUES(").arg(table)
+                         + QString::number(GroupTree::groupId(parent)) + QLatin1Char(',')
+                         + data::sqlQuoted(newGroupText()) + QLatin1Char(')'));
+        // The id is read back before the node is made, so no node ever lacks its group.
+        const qint64 id = scratch_.newGroupId(table);
+        QTreeWidgetItem *node = tree_.addNode(parent, newGroupText(), id, int(TreePicture::ClosedFolder));
+        tree_.selectNode(node);
+        tree_.expandAll();
+    });
+}
+
+void GroupTreeCommands::renameGroup()
+{
+    guarded([this] {
+        QTreeWidgetItem *node = tree_.selectedNode();
+        if (!node)
+            return;
+        tree_.setEditingEnabled(true);
+        tree_.editNode(node);
+    });
+}
+
+void GroupTreeCommands::deleteGroup()
+{
+    guarded([this] {
+        QTreeWidgetItem *node = tree_.selectedNode();
+        if (!node)
+            return;
+        if (node->childCount() > 0) {
+            boxes_.ask(owner_.data(), QStringLiteral("不能删除"), QStringLiteral("该分组还有子目录，不能删除！"), Boxes::Ok,
+                       Boxes::Icon::Exclamation);
+            return;
+        }
+        const QString id = QString::number(GroupTree::groupId(node));
+        const QString rowsOfGroup = QStringLiteral(" WHERE ") + settings_.rowsGroupColumn + QLatin1Char('=') + id;
+        const int rows = scratch_.read(QStringLiteral("SELECT * FROM ") + settings_.rowsTable + rowsOfGroup).recordCount();
+        const QString question = rows == 0 ? QStringLiteral("确定要删除该分组吗？") : settings_.rowsQuestion;
+        if (boxes_.ask(owner_.data(), QStringLiteral("删除确认"), question, Boxes::OkCancel, Boxes::Icon::Exclamation)
+            != Boxes::Button::Ok)
+            return;
+        // The rows go only together with their group: when the group's own row cannot
+        // be deleted, its rows are kept as well.
+        data::Transaction transaction(scratch_.dataset().connection().handle());
+        if (rows > 0)
+            scratch_.execute(QStringLiteral("DELETE FROM ") + settings_.rowsTable + rowsOfGroup);
+        const QString &table = settings_.groupTable;
+        scratch_.execute(QStringLiteral("DELETE FROM %1 WHERE %1_ID=").arg(table) + id);
+        transaction.commit();
+        tree_.removeNode(node);
+    });
+}
+
+void GroupTreeCommands::selectionChanged(QTreeWidgetItem *node)
+{
+    if (!reactionAttached_ || !selectionReaction_)
+        return;
+    const SelectionReaction reaction = selectionReaction_; // may be replaced while it runs
+    guarded([&] { reaction(GroupTree::groupId(node)); });
+}
+
+void GroupTreeCommands::nodeEdited(QTreeWidgetItem *node, const QString &newText)
+{
+    // The error box of a failing rename takes the focus from the editor, which commits
+    // the same edit again; that one is left to the first, which decides the text.
+    if (storingName_) {
+        tree_.rejectEdit();
+        return;
+    }
+    const QScopedValueRollback storing(storingName_, true);
+    const QString &table = settings_.groupTable;
+    const bool stored = guarded([&] {
+        scratch_.execute(QStringLiteral("UPDATE %1 SET %1_NAM=").arg(table) + data::sqlQuoted(newText)
+                         + QStringLiteral(" WHERE %1_ID=").arg(table) + QString::number(GroupTree::groupId(node)));
+    });
+    if (!stored)
+        tree_.rejectEdit();
+}
+
+void GroupTreeCommands::runNewRowCommand()
+{
+    guarded([this] {
+        if (newRowCommand_)
+            newRowCommand_();
+    });
+}
+
+bool GroupTreeCommands::guarded(const std::function<void()> &action)
+{
+    return platform::runGuarded(boxes_, owner_.data(), action);
+}
+
+} // namespace common
