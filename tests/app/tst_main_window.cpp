@@ -100,6 +100,7 @@ private slots:
     {
         testing_support::TestDatabase db;
         Harness h(db.folder());
+        h.window.bannerTimer()->stop(); // the test gives the ticks itself
         h.show();
         QLabel *label = h.window.bannerLabel();
         const int panelWidth = h.window.bannerPanel()->width();
@@ -112,7 +113,7 @@ private slots:
         h.window.Timer2Timer(); // at -901 it jumps to the right edge on the same tick
         QCOMPARE(label->x(), panelWidth);
 
-        QVERIFY(h.window.bannerTimer()->isActive());
+        h.window.bannerTimer()->start();
         QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), label->mapToGlobal(QPointF(5, 5)), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(label, &move);
         QVERIFY(!h.window.bannerTimer()->isActive());
