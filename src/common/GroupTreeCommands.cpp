@@ -15,6 +15,7 @@
 #include "platform/MessageBoxes.h"
 
 #include <QMenu>
+#include <QScopeGuard>
 #include <QScopedValueRollback>
 
 namespace common {
@@ -86,8 +87,14 @@ void GroupTreeCommands::load()
         const QScopedValueRollback detached(reactionAttached_, false);
         tree_.clear();
         root = tree_.addNode(nullptr, rootText(), kRootGroupId, int(TreePicture::Root));
-        const data::Dataset &groups = scratch_.read(QStringLiteral("SELECT * FROM ") + table);
-        LoadGroupLevel(kRootGroupId, root, tree_, table, groups);
+        {
+            // The groups are hung below the root while it is off the tree, so the view
+            // takes them in at once instead of one by one; it goes back also on error.
+            tree_.takeTopLevelItem(0);
+            const auto putBack = qScopeGuard([&] { tree_.addTopLevelItem(root); });
+            const data::Dataset &groups = scratch_.read(QStringLiteral("SELECT * FROM ") + table);
+            LoadGroupLevel(kRootGroupId, root, tree_, table, groups);
+        }
         tree_.expandAll();
     }
     tree_.selectNode(root);
@@ -173,13 +180,6 @@ void GroupTreeCommands::selectionChanged(QTreeWidgetItem *node)
 
 void GroupTreeCommands::nodeEdited(QTreeWidgetItem *node, const QString &newText)
 {
-    // The error box of a failing rename takes the focus from the editor, which commits
-    // the same edit again; that one is left to the first, which decides the text.
-    if (storingName_) {
-        tree_.rejectEdit();
-        return;
-    }
-    const QScopedValueRollback storing(storingName_, true);
     const QString &table = settings_.groupTable;
     const bool stored = guarded([&] {
         scratch_.execute(QStringLiteral("UPDATE %1 SET %1_NAM=").arg(table) + data::sqlQuoted(newText)

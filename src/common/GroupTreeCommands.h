@@ -59,8 +59,6 @@ public:
                       QWidget *owner, Settings settings);
     ~GroupTreeCommands() override;
 
-    const Settings &settings() const { return settings_; }
-    controls::GroupTree &tree() const { return tree_; }
     // The context menu: "新增组别", the new-row item, a separator, "重命名", "删除选定项".
     QMenu *contextMenu() const;
     QAction *newRowAction() const { return newRow_; }
@@ -106,7 +104,6 @@ private:
     SelectionReaction selectionReaction_; // the module's, or none
     bool reactionAttached_ = true;        // off while load() adds the nodes
     std::function<void()> newRowCommand_; // the module's, or none
-    bool storingName_ = false;            // a rename statement is being sent
     QPointer<QMenu> menu_;                // child of the tree; deleted with this object
     QAction *newRow_ = nullptr;           // the menu's second item
 };

@@ -23,27 +23,32 @@ void LoadGroupLevel(qint64 parentId, QTreeWidgetItem *parentNode, controls::Grou
 
     // The levels being walked, innermost last: each a copy of the source filtered on
     // one parent id, positioned on the next child to place. An explicit stack keeps a
-    // deep chain of groups from exhausting the call stack.
+    // deep chain of groups from exhausting the call stack. A level's copy is filtered
+    // again for the next parent at that depth instead of being made anew, so the walk
+    // makes one copy per depth, not one per group.
     struct Level {
         std::unique_ptr<data::Dataset> children;
-        QTreeWidgetItem *node; // where the children go
+        QTreeWidgetItem *node = nullptr; // where the children go
     };
     std::vector<Level> levels;
+    std::size_t depth = 0; // levels in use
     const auto descend = [&](qint64 id, QTreeWidgetItem *node) {
-        std::unique_ptr<data::Dataset> children = source.clone();
-        children->setFilter(parentFilter + QString::number(id));
-        levels.push_back({std::move(children), node});
+        if (depth == levels.size())
+            levels.push_back({source.clone(), nullptr});
+        Level &level = levels[depth++];
+        level.children->setFilter(parentFilter + QString::number(id));
+        level.node = node;
     };
 
     QSet<qint64> placed{parentId};
     descend(parentId, parentNode);
-    while (!levels.empty()) {
-        data::Dataset &children = *levels.back().children;
+    while (depth > 0) {
+        data::Dataset &children = *levels[depth - 1].children;
         if (children.eof()) {
-            levels.pop_back(); // the copy is freed with its level
+            --depth;
             continue;
         }
-        QTreeWidgetItem *const parent = levels.back().node;
+        QTreeWidgetItem *const parent = levels[depth - 1].node;
         const qint64 id = children.asInteger(idColumn);
         const QString name = children.asString(nameColumn);
         children.next();
@@ -52,6 +57,7 @@ void LoadGroupLevel(qint64 parentId, QTreeWidgetItem *parentNode, controls::Grou
         placed.insert(id);
         descend(id, tree.addNode(parent, name, id, int(controls::TreePicture::ClosedFolder)));
     }
+    // The copies are freed with `levels`.
 }
 
 void SetChineseTexts()

@@ -46,7 +46,7 @@ std::optional<QVariant> BoundCheckBox::pendingValue()
 
 void BoundCheckBox::setPartsReadOnly(bool readOnly)
 {
-    box_->setEnabled(box_->isEnabled() && !readOnly);
+    box_->setEnabled(box_->isEnabledTo(this) && !readOnly); // its own state, not a disabled parent's
 }
 
 } // namespace controls

@@ -64,7 +64,7 @@ std::optional<QVariant> BoundComboBox::pendingValue()
 
 void BoundComboBox::setPartsReadOnly(bool readOnly)
 {
-    combo_->setEnabled(combo_->isEnabled() && !readOnly);
+    combo_->setEnabled(combo_->isEnabledTo(this) && !readOnly); // its own state, not a disabled parent's
 }
 
 } // namespace controls
