@@ -9,6 +9,7 @@
 #include "common/GroupTreeCommands.h"
 #include "common/PublicUnit.h"
 #include "controls/ControlPictures.h"
+#include "GroupTreeProbe.h"
 #include "controls/GroupTree.h"
 #include "data/Connection.h"
 #include "data/DbError.h"
@@ -31,6 +32,9 @@
 using common::GroupTreeCommands;
 using controls::GroupTree;
 using Boxes = platform::MessageBoxes;
+
+using testing_support::openEditor;
+using testing_support::shownPicture;
 
 namespace {
 
@@ -224,40 +228,6 @@ bool loadedLook(const GroupTree &tree)
             return false;
     }
     return true;
-}
-
-// The tree picture painted in the node's row, or -1 when none of the four is.
-int shownPicture(GroupTree &tree, const QTreeWidgetItem *node)
-{
-    const QImage shot = tree.viewport()->grab().toImage().convertToFormat(QImage::Format_ARGB32);
-    const QRect row = tree.visualItemRect(node);
-    const int size = controls::kTreePictureSize;
-    for (int picture = 0; picture < controls::kTreePictureCount; ++picture) {
-        const QImage image = controls::treeIcon(picture).pixmap(size, size).toImage().convertToFormat(QImage::Format_ARGB32);
-        for (int y = row.top(); y + size <= row.bottom() + 1; ++y) {
-            for (int x = row.left(); x + size <= qMin(shot.width(), row.left() + 3 * size); ++x) {
-                bool same = true;
-                for (int py = 0; same && py < size; ++py) {
-                    for (int px = 0; same && px < size; ++px) {
-                        const QRgb want = image.pixel(px, py);
-                        same = qAlpha(want) < 255 || (shot.pixel(x + px, y + py) & 0xffffff) == (want & 0xffffff);
-                    }
-                }
-                if (same)
-                    return picture;
-            }
-        }
-    }
-    return -1;
-}
-
-QLineEdit *openEditor(GroupTree &tree)
-{
-    for (QLineEdit *editor : tree.viewport()->findChildren<QLineEdit *>()) {
-        if (editor->isVisible())
-            return editor;
-    }
-    return nullptr;
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // alone, the node at a point, expanding, removing nodes and taking dropped grid rows.
 #include "controls/ControlPictures.h"
 #include "controls/DatasetTableModel.h"
+#include "GroupTreeProbe.h"
 #include "controls/GroupTree.h"
 
 #include <QApplication>
@@ -22,6 +23,9 @@
 #include <stdexcept>
 
 using controls::GroupTree;
+
+using testing_support::openEditor;
+using testing_support::shownPicture;
 
 namespace {
 
@@ -78,48 +82,6 @@ struct Window {
         return QTest::qWaitForWindowActive(&widget);
     }
 };
-
-// Whether the picture's opaque pixels all appear unchanged in `shot` at (x, y).
-bool showsAt(const QImage &shot, const QImage &picture, int x, int y)
-{
-    for (int py = 0; py < picture.height(); ++py) {
-        for (int px = 0; px < picture.width(); ++px) {
-            const QRgb want = picture.pixel(px, py);
-            if (qAlpha(want) == 255 && (shot.pixel(x + px, y + py) & 0xffffff) != (want & 0xffffff))
-                return false;
-        }
-    }
-    return true;
-}
-
-// The tree picture painted at the start of the node's row, or -1 when none is.
-int shownPicture(GroupTree &tree, const QTreeWidgetItem *node)
-{
-    const QImage shot = tree.viewport()->grab().toImage().convertToFormat(QImage::Format_ARGB32);
-    const QRect row = tree.visualItemRect(node);
-    const int size = controls::kTreePictureSize;
-    for (int picture = 0; picture < controls::kTreePictureCount; ++picture) {
-        const QImage image =
-            controls::treeIcon(picture).pixmap(QSize(size, size)).toImage().convertToFormat(QImage::Format_ARGB32);
-        for (int y = row.top(); y + size <= row.bottom() + 1; ++y) {
-            for (int x = row.left(); x < row.left() + 3 * size && x + size <= shot.width(); ++x) {
-                if (showsAt(shot, image, x, y))
-                    return picture;
-            }
-        }
-    }
-    return -1;
-}
-
-// The in-place editor shown on the tree, or null; a closed editor is hidden at once.
-QLineEdit *openEditor(GroupTree &tree)
-{
-    for (QLineEdit *editor : tree.viewport()->findChildren<QLineEdit *>()) {
-        if (editor->isVisible())
-            return editor;
-    }
-    return nullptr;
-}
 
 QMimeData *dragged(const QString &format)
 {
