@@ -2,6 +2,7 @@
 
 #include "common/GroupTreeCommands.h"
 #include "common/PublicUnit.h"
+#include "contacts/ContactLogs.h"
 #include "contacts/ContactsPanel.h"
 #include "controls/ControlPictures.h"
 #include "controls/GroupTree.h"
@@ -181,7 +182,10 @@ void TFrm_Main::FormCreate()
     scratch_ = std::make_unique<data::ScratchQuery>(connection_);
 
     // 2. and 3. The three panels over one area, the contacts panel in front.
-    gb_Cus_ = new contacts::ContactsPanel(stack_);
+    gb_Cus_ = new contacts::ContactsPanel(
+        connection_, *scratch_,
+        contacts::ContactServices{services_.boxes, services_.fileDialog, services_.shell, services_.clock},
+        stack_);
     gb_Work_ = new work::WorkPanel(stack_);
     gb_Memo_ = new memos::MemoPanel(stack_);
     stack_->addWidget(gb_Cus_);
@@ -189,14 +193,18 @@ void TFrm_Main::FormCreate()
     stack_->addWidget(gb_Memo_);
     bringToFront(gb_Cus_);
 
-    contactTree_ = std::make_unique<common::GroupTreeCommands>(*gb_Cus_->tree(), *scratch_, services_.boxes, this,
-                                                               common::GroupTreeCommands::contactSettings());
     memoTree_ = std::make_unique<common::GroupTreeCommands>(*gb_Memo_->tree(), *scratch_, services_.boxes, this,
                                                             common::GroupTreeCommands::memoSettings());
-    connect(gb_Cus_->newGroupButton(), &QToolButton::clicked, contactTree_.get(), &common::GroupTreeCommands::addGroup);
-    connect(gb_Cus_->deleteGroupButton(), &QToolButton::clicked, contactTree_.get(), &common::GroupTreeCommands::deleteGroup);
     connect(gb_Memo_->newGroupButton(), &QToolButton::clicked, memoTree_.get(), &common::GroupTreeCommands::addGroup);
     connect(gb_Memo_->deleteGroupButton(), &QToolButton::clicked, memoTree_.get(), &common::GroupTreeCommands::deleteGroup);
+
+    // The contact datasets join the window's lists; the contact list itself is written
+    // at the close after every other dataset (see FormClose).
+    contacts::ContactLogs &logs = gb_Cus_->logs();
+    for (data::Dataset *dataset : {&gb_Cus_->contactList(), &logs.callLog(), &logs.fileLog(), &logs.visitLog()})
+        addDataControlDataset(dataset);
+    for (data::Dataset *dataset : {&logs.fileLog(), &logs.visitLog(), &logs.callLog()})
+        addClosingDataset(dataset);
 
     // 4. The Chinese texts of the grid, filter and date controls.
     common::SetChineseTexts();
@@ -224,7 +232,7 @@ void TFrm_Main::FormShow()
 
 void TFrm_Main::LoadGroupTrees()
 {
-    contactTree_->load();
+    gb_Cus_->treeCommands().load();
     memoTree_->load();
 }
 
@@ -249,6 +257,9 @@ bool TFrm_Main::FormClose()
         for (data::Dataset *dataset : closingDatasets_)
             if (dataset->isEditing() || dataset->hasPendingRows())
                 dataset->writePendingRows();
+        // Last, an edit made on the contacts panel's record tab.
+        if (gb_Cus_)
+            gb_Cus_->writeContactEdits();
     });
 }
 

@@ -124,6 +124,5 @@ private:
     contacts::ContactsPanel *gb_Cus_ = nullptr;
     work::WorkPanel *gb_Work_ = nullptr;
     memos::MemoPanel *gb_Memo_ = nullptr;
-    std::unique_ptr<common::GroupTreeCommands> contactTree_;
     std::unique_ptr<common::GroupTreeCommands> memoTree_;
 };

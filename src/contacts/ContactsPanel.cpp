@@ -1,45 +1,352 @@
 #include "ContactsPanel.h"
 
+#include "ContactLogs.h"
+#include "ContactRecordOpener.h"
+#include "RecordTab.h"
+#include "common/GroupTreeCommands.h"
 #include "controls/ControlPictures.h"
+#include "controls/DataGrid.h"
 #include "controls/GroupTree.h"
 #include "controls/PanelToolBar.h"
+#include "data/ScratchQuery.h"
+#include "data/SqlText.h"
+#include "platform/Guard.h"
+#include "platform/MessageBoxes.h"
 
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QSplitter>
+#include <QTabWidget>
+#include <QTimer>
+#include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace contacts {
 
-ContactsPanel::ContactsPanel(QWidget *parent) : QWidget(parent)
+namespace {
+
+const QString kCodeField = QStringLiteral("CUSHF_CDE");
+
+// The search box's items, by index, with the field each one searches.
+struct SearchItem {
+    const char16_t *caption;
+    const char16_t *field;
+};
+constexpr SearchItem kSearchItems[] = {
+    {u"", u""},
+    {u"姓名", u"CUSHF_NAM"},
+    {u"手机号码", u"CUSHF_MOB"},
+    {u"公司电话", u"CUSHF_INC_TEL"},
+    {u"传真", u"CUSHF_INC_FAX"},
+    {u"工作单位", u"CUSHF_INC"},
+    {u"职务", u"CUSHF_BUSINESS"},
+    {u"电子邮件", u"CUSHF_E_MAIL"},
+    {u"QQ号", u"CUSHF_QQ"},
+    {u"公司网站", u"CUSHF_WEB"},
+    {u"MSN", u"CUSHF_MSN"},
+    {u"家庭地址", u"CUSHF_HOM_ADD"},
+    {u"联系地址", u"CUSHF_ADD"},
+    {u"个人爱好", u"CUSHF_LIKE"},
+};
+
+// Writes what a dataset still holds: a row being edited, or rows whose write failed.
+void writeOutstanding(data::Dataset &dataset)
+{
+    if (dataset.isOpen() && (dataset.isEditing() || dataset.hasPendingRows()))
+        dataset.writePendingRows();
+}
+
+} // namespace
+
+const QStringList &ContactsPanel::searchFields()
+{
+    static const QStringList fields = [] {
+        QStringList list;
+        for (const SearchItem &item : kSearchItems)
+            list << QString::fromUtf16(item.field);
+        return list;
+    }();
+    return fields;
+}
+
+ContactsPanel::ContactsPanel(data::Connection &connection, data::ScratchQuery &scratch, ContactServices services,
+                             QWidget *parent)
+    : QWidget(parent), scratch_(scratch), boxes_(services.boxes), owner_(window()),
+      Cushf_Quy_(connection, data::WriteMode::Batch, QStringLiteral("Cushf_Quy"))
 {
     setObjectName(QStringLiteral("gb_Cus"));
-    auto *splitter = new QSplitter(Qt::Horizontal, this);
-    splitter->setObjectName(QStringLiteral("cxSplitter1"));
-    splitter->setChildrenCollapsible(false);
+    logs_ = std::make_unique<ContactLogs>(connection, services.boxes, services.fileDialog, services.shell,
+                                          services.clock, owner_);
+    buildLayout(services);
+    treeCommands_ = std::make_unique<common::GroupTreeCommands>(*tvwFolders_, scratch_, boxes_, owner_,
+                                                                common::GroupTreeCommands::contactSettings());
+    opener_ = std::make_unique<ContactRecordOpener>(
+        Cushf_Quy_, *tvwFolders_,
+        [this] { tvwFoldersChange(controls::GroupTree::groupId(tvwFolders_->selectedNode())); }, boxes_,
+        services.clock, owner_);
 
-    tvwFolders_ = new controls::GroupTree(splitter);
+    // A record-tab edit is written as soon as it is posted (moving to another contact
+    // posts), and before the list closes for a reload, so no edit is dropped.
+    Cushf_Quy_.setReaction(data::Reaction::AfterPost, [](data::Dataset &list) { list.writePendingRows(); });
+    Cushf_Quy_.setReaction(data::Reaction::BeforeClose, [](data::Dataset &list) { writeOutstanding(list); });
+    Cushf_Quy_.setReaction(data::Reaction::AfterScroll, [this](data::Dataset &) { Cushf_QuyAfterScroll(); });
+    wireCommands();
+}
+
+ContactsPanel::~ContactsPanel() = default;
+
+void ContactsPanel::reportError(const QString &message)
+{
+    boxes_.showError(owner_, message);
+}
+
+// --- layout ---
+
+void ContactsPanel::buildLayout(ContactServices services)
+{
+    toolBar_ = controls::makePanelToolBar(this);
+    toolBar_->setObjectName(QStringLiteral("ContactToolBar"));
+    newGroup_ = controls::addToolButton(toolBar_, QStringLiteral("RzToolButton11"), controls::ToolPicture::New,
+                                        QStringLiteral("新组别"));
+    deleteGroup_ = controls::addToolButton(toolBar_, QStringLiteral("RzToolButton12"), controls::ToolPicture::Delete,
+                                           QStringLiteral("刪除组别"));
+    toolBar_->addSeparator();
+    BtnNew_ = controls::addToolButton(toolBar_, QStringLiteral("BtnNew"), controls::ToolPicture::New,
+                                      QStringLiteral("新客户"));
+    BtnDelete_ = controls::addToolButton(toolBar_, QStringLiteral("BtnDelete"), controls::ToolPicture::Delete,
+                                         QStringLiteral("删除客户"));
+    auto *fieldLabel = new QLabel(QStringLiteral("  查找字段 "), toolBar_);
+    toolBar_->addWidget(fieldLabel);
+    cb_Field_ = new QComboBox(toolBar_);
+    cb_Field_->setObjectName(QStringLiteral("cb_Field"));
+    cb_Field_->setAccessibleName(QStringLiteral("查找字段"));
+    cb_Field_->setEditable(false); // only its items
+    for (const SearchItem &item : kSearchItems)
+        cb_Field_->addItem(QString::fromUtf16(item.caption));
+    cb_Field_->setMinimumContentsLength(6);
+    cb_Field_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    fieldLabel->setBuddy(cb_Field_);
+    toolBar_->addWidget(cb_Field_);
+    auto *textLabel = new QLabel(QStringLiteral("  查找内容 "), toolBar_);
+    toolBar_->addWidget(textLabel);
+    te_Search_ = new QLineEdit(toolBar_);
+    te_Search_->setObjectName(QStringLiteral("te_Search"));
+    te_Search_->setAccessibleName(QStringLiteral("查找内容"));
+    te_Search_->setFixedWidth(te_Search_->fontMetrics().horizontalAdvance(QLatin1Char('M')) * 16);
+    textLabel->setBuddy(te_Search_);
+    toolBar_->addWidget(te_Search_);
+    btn_Found_ = controls::addToolButton(toolBar_, QStringLiteral("btn_Found"), controls::ToolPicture::Search,
+                                         QStringLiteral("查找"));
+
+    auto *treeSplitter = new QSplitter(Qt::Horizontal, this);
+    treeSplitter->setObjectName(QStringLiteral("TreeSplitter"));
+    treeSplitter->setChildrenCollapsible(false);
+    tvwFolders_ = new controls::GroupTree(treeSplitter);
     tvwFolders_->setObjectName(QStringLiteral("tvwFolders"));
     tvwFolders_->setAccessibleName(QStringLiteral("客户分组"));
 
-    auto *right = new QWidget(splitter);
-    auto *rightLayout = new QVBoxLayout(right);
-    rightLayout->setContentsMargins(0, 0, 0, 0);
-    rightLayout->setSpacing(0);
-    toolBar_ = controls::makePanelToolBar(right);
-    newGroup_ = controls::addToolButton(toolBar_, QStringLiteral("RzToolButton11"), controls::ToolPicture::New, QStringLiteral("新组别"));
-    deleteGroup_ = controls::addToolButton(toolBar_, QStringLiteral("RzToolButton12"), controls::ToolPicture::Delete, QStringLiteral("刪除组别"));
-    rightLayout->addWidget(toolBar_);
-    rightLayout->addStretch(1);
+    auto *listSplitter = new QSplitter(Qt::Vertical, treeSplitter);
+    listSplitter->setObjectName(QStringLiteral("ListSplitter"));
+    listSplitter->setChildrenCollapsible(false);
+    GV_CUSHF_ = new controls::DataGrid(listSplitter);
+    GV_CUSHF_->setObjectName(QStringLiteral("ContactGrid"));
+    GV_CUSHF_->view()->setObjectName(QStringLiteral("GV_CUSHF"));
+    GV_CUSHF_->view()->setAccessibleName(QStringLiteral("客户列表"));
+    buildGridColumns();
+    GV_CUSHF_->setDataset(&Cushf_Quy_);
+    GV_CUSHF_->setRowDragEnabled(true);
+    GV_CUSHF_->setErrorHandler([this](const QString &message) { reportError(message); });
 
-    splitter->addWidget(tvwFolders_);
-    splitter->addWidget(right);
-    splitter->setStretchFactor(1, 1);
-    splitter->setSizes({200, 800});
+    cxPageControl1_ = new QTabWidget(listSplitter);
+    cxPageControl1_->setObjectName(QStringLiteral("cxPageControl1"));
+    recordTab_ = new RecordTab(Cushf_Quy_, services.shell, boxes_, services.clock, cxPageControl1_);
+    recordTab_->setErrorHandler([this](const QString &message) { reportError(message); });
+    recordTab_->setEnabled(false); // until a contact is listed
+    cxPageControl1_->addTab(recordTab_, QStringLiteral("客户资料"));
+    cxPageControl1_->addTab(logs_->callPage(), QStringLiteral("通话记录"));
+    cxPageControl1_->addTab(logs_->visitPage(), QStringLiteral("拜访记录"));
+    cxPageControl1_->addTab(logs_->filePage(), QStringLiteral("文件资料"));
+    cxPageControl1_->setCurrentWidget(recordTab_);
+
+    listSplitter->addWidget(GV_CUSHF_);
+    listSplitter->addWidget(cxPageControl1_);
+    listSplitter->setStretchFactor(1, 1);
+    listSplitter->setSizes({144, 600});
+
+    treeSplitter->addWidget(tvwFolders_);
+    treeSplitter->addWidget(listSplitter);
+    treeSplitter->setStretchFactor(1, 1);
+    treeSplitter->setSizes({200, 1000});
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(splitter);
+    layout->setSpacing(0);
+    layout->addWidget(toolBar_);
+    layout->addWidget(treeSplitter, 1);
+}
+
+void ContactsPanel::buildGridColumns()
+{
+    controls::GridColumn number;
+    number.caption = QStringLiteral("序号");
+    number.objectName = QStringLiteral("GV_CUSHFColumn1");
+    number.editable = false;
+    number.filterable = false;
+    number.displayText = [this](const controls::DataGrid &, int displayRow) {
+        return GV_CUSHFColumn1GetDisplayText(displayRow);
+    };
+    GV_CUSHF_->addColumn(number);
+
+    const struct {
+        const char16_t *caption;
+        const char16_t *field;
+    } fields[] = {
+        {u"姓名", u"CUSHF_NAM"},        {u"手机号码", u"CUSHF_MOB"},     {u"公司电话", u"CUSHF_INC_TEL"},
+        {u"传真", u"CUSHF_INC_FAX"},    {u"工作单位", u"CUSHF_INC"},     {u"部门", u"CUSHF_DEP"},
+        {u"职务", u"CUSHF_BUSINESS"},   {u"电子邮件", u"CUSHF_E_MAIL"},  {u"QQ号", u"CUSHF_QQ"},
+        {u"公司网站", u"CUSHF_WEB"},
+    };
+    for (const auto &f : fields) {
+        controls::GridColumn column;
+        column.caption = QString::fromUtf16(f.caption);
+        column.fieldName = QString::fromUtf16(f.field);
+        column.objectName = QStringLiteral("GV_CUSHF") + column.fieldName;
+        column.editable = false;
+        GV_CUSHF_->addColumn(column);
+    }
+}
+
+void ContactsPanel::wireCommands()
+{
+    using platform::guarded;
+    connect(newGroup_, &QToolButton::clicked, treeCommands_.get(), &common::GroupTreeCommands::addGroup);
+    connect(deleteGroup_, &QToolButton::clicked, treeCommands_.get(), &common::GroupTreeCommands::deleteGroup);
+    treeCommands_->setSelectionReaction([this](qint64 groupId) { tvwFoldersChange(groupId); });
+    treeCommands_->setNewRowCommand([this] { N2Click(); });
+    connect(BtnNew_, &QToolButton::clicked, this, guarded(boxes_, owner_, [this] { BtnNewClick(); }));
+    connect(GV_CUSHF_, &controls::DataGrid::cellDoubleClicked, this,
+            guarded(boxes_, owner_, [this] { GV_CUSHFCellDblClick(); }));
+    connect(BtnDelete_, &QToolButton::clicked, this, guarded(boxes_, owner_, [this] { BtnDeleteClick(); }));
+    connect(btn_Found_, &QToolButton::clicked, this, guarded(boxes_, owner_, [this] { btn_FoundClick(); }));
+    tvwFolders_->setAcceptDrop([this] { return tvwFoldersDragOver(); });
+    tvwFolders_->setErrorHandler([this](const QString &message) { reportError(message); });
+    connect(tvwFolders_, &controls::GroupTree::rowDropped, this,
+            guarded(boxes_, owner_, [this](const QPoint &pos) { tvwFoldersDragDrop(pos); }));
+}
+
+// --- the list ---
+
+void ContactsPanel::writeContactEdits()
+{
+    writeOutstanding(Cushf_Quy_);
+}
+
+void ContactsPanel::openContactList()
+{
+    Cushf_Quy_.open();
+    if (Cushf_Quy_.isEmpty())
+        Cushf_QuyAfterScroll();
+}
+
+void ContactsPanel::tvwFoldersChange(qint64 groupId)
+{
+    {
+        const data::ReactionDetached detached(Cushf_Quy_, data::Reaction::AfterScroll);
+        Cushf_Quy_.close();
+        Cushf_Quy_.clearSql();
+        Cushf_Quy_.addSql(QStringLiteral("SELECT * FROM CUSHF WHERE CUSHF_GUP_ID=") + QString::number(groupId));
+        Cushf_Quy_.open();
+        if (Cushf_Quy_.controlsDisabled()) // the grid shows the rows once the window enables it again
+            QTimer::singleShot(0, GV_CUSHF_, &controls::DataGrid::bestFit);
+        else
+            GV_CUSHF_->bestFit();
+    }
+    Cushf_Quy_.runReaction(data::Reaction::AfterScroll);
+}
+
+QString ContactsPanel::GV_CUSHFColumn1GetDisplayText(int displayRow) const
+{
+    return controls::rowNumberText(*GV_CUSHF_, displayRow);
+}
+
+void ContactsPanel::Cushf_QuyAfterScroll()
+{
+    const bool hasContact = Cushf_Quy_.isOpen() && !Cushf_Quy_.isEmpty() && Cushf_Quy_.currentRow() >= 0;
+    // On an empty list the record tab takes no input: typing there would start a
+    // contact outside every group.
+    recordTab_->setEnabled(hasContact);
+    logs_->reload(hasContact ? std::optional<qint64>(Cushf_Quy_.asInteger(kCodeField)) : std::nullopt);
+}
+
+void ContactsPanel::btn_FoundClick()
+{
+    const int item = cb_Field_->currentIndex();
+    const QString text = te_Search_->text();
+    if (item <= 0 || text.isEmpty())
+        return;
+    Cushf_Quy_.close();
+    Cushf_Quy_.clearSql();
+    Cushf_Quy_.addSql(QStringLiteral("SELECT * FROM CUSHF WHERE 1=1 and"));
+    Cushf_Quy_.addSql(searchFields().at(item) + QStringLiteral(" LIKE ")
+                      + data::sqlQuoted(QLatin1Char('%') + text + QLatin1Char('%')));
+    openContactList();
+}
+
+void ContactsPanel::BtnDeleteClick()
+{
+    if (!Cushf_Quy_.isOpen() || Cushf_Quy_.isEmpty())
+        return;
+    if (boxes_.ask(owner_, QStringLiteral("删除确认"), QStringLiteral("确定要删除该客户所有资料吗？"),
+                   platform::MessageBoxes::OkCancel, platform::MessageBoxes::Icon::Question)
+        != platform::MessageBoxes::Button::Ok)
+        return;
+    // A log row still being edited is written first, so the statements below remove
+    // it too instead of the next reload writing it back for a contact that is gone.
+    writeOutstanding(logs_->callLog());
+    writeOutstanding(logs_->visitLog());
+    writeOutstanding(logs_->fileLog());
+    const QString code = QString::number(Cushf_Quy_.asInteger(kCodeField));
+    scratch_.execute(QStringLiteral("DELETE FROM CUSCAL WHERE CUSCAL_CDE=") + code);
+    scratch_.execute(QStringLiteral("DELETE FROM CUSFLE WHERE CUSFLE_CDE=") + code);
+    scratch_.execute(QStringLiteral("DELETE FROM CUSVST WHERE CUSVST_CDE=") + code);
+    Cushf_Quy_.deleteRow();
+    Cushf_Quy_.writePendingRows();
+}
+
+void ContactsPanel::BtnNewClick()
+{
+    opener_->BtnNewClick();
+}
+
+void ContactsPanel::N2Click()
+{
+    BtnNewClick();
+}
+
+void ContactsPanel::GV_CUSHFCellDblClick()
+{
+    opener_->GV_CUSHFCellDblClick();
+}
+
+bool ContactsPanel::tvwFoldersDragOver() const
+{
+    return tvwFolders_->topLevelItemCount() > 0 && tvwFolders_->selectedNode() != nullptr;
+}
+
+void ContactsPanel::tvwFoldersDragDrop(const QPoint &pos)
+{
+    QTreeWidgetItem *node = tvwFolders_->nodeAt(pos);
+    if (!node || !Cushf_Quy_.isOpen() || Cushf_Quy_.isEmpty())
+        return;
+    // A record-tab edit goes in before the move, which reopens the list.
+    writeOutstanding(Cushf_Quy_);
+    scratch_.execute(QStringLiteral("UPDATE CUSHF SET CUSHF_GUP_ID=") + QString::number(controls::GroupTree::groupId(node))
+                     + QStringLiteral(" WHERE CUSHF_CDE=") + QString::number(Cushf_Quy_.asInteger(kCodeField)));
+    Cushf_Quy_.close();
+    openContactList();
 }
 
 } // namespace contacts

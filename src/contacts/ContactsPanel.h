@@ -1,35 +1,144 @@
-// The contacts panel: the contact group tree on the left, and on the right the
-// panel's toolbar above the contact list and its detail pages. It owns its widgets;
-// the main window places it and hands it the services it needs.
+// The contacts panel gb_Cus: its toolbar across the top, the contact group tree on the
+// left and, on the right, the contact list of the selected group (or of a search over
+// every group) above the detail pages: the record tab and the call, visit and file logs
+// of the current contact. A contact row dragged onto a tree node moves it to that group.
+//
+// The panel owns its widgets, the contact list Cushf_Quy, the logs and the tree's
+// commands; it uses (never owns) the connection, the scratch query and the platform
+// services, which must outlive it. Every user command runs under the program's guard:
+// an error ends the command and is shown in the standard error box.
 #pragma once
+
+#include "data/Dataset.h"
 
 #include <QWidget>
 
+#include <memory>
+
+class QComboBox;
+class QLineEdit;
+class QTabWidget;
 class QToolBar;
 class QToolButton;
 
+namespace common {
+class GroupTreeCommands;
+}
 namespace controls {
+class DataGrid;
 class GroupTree;
+}
+namespace data {
+class ScratchQuery;
+}
+namespace platform {
+class Clock;
+class FileDialog;
+class MessageBoxes;
+class Shell;
 }
 
 namespace contacts {
+
+class ContactLogs;
+class ContactRecordOpener;
+class RecordTab;
+
+// The platform services the panel hands on to its parts.
+struct ContactServices {
+    platform::MessageBoxes &boxes;
+    platform::FileDialog &fileDialog;
+    platform::Shell &shell;
+    platform::Clock &clock;
+};
 
 class ContactsPanel : public QWidget {
     Q_OBJECT
 
 public:
-    explicit ContactsPanel(QWidget *parent = nullptr);
+    // The fields that the search box's items choose, by index; item 0 chooses none.
+    static const QStringList &searchFields();
+
+    // `parent` must already belong to the main window: the panel's boxes are owned by it.
+    ContactsPanel(data::Connection &connection, data::ScratchQuery &scratch, ContactServices services,
+                  QWidget *parent);
+    ~ContactsPanel() override;
 
     controls::GroupTree *tree() const { return tvwFolders_; }
+    common::GroupTreeCommands &treeCommands() const { return *treeCommands_; }
+    QToolBar *toolBar() const { return toolBar_; }
     QToolButton *newGroupButton() const { return newGroup_; }
     QToolButton *deleteGroupButton() const { return deleteGroup_; }
-    QToolBar *toolBar() const { return toolBar_; }
+    QToolButton *newContactButton() const { return BtnNew_; }
+    QToolButton *deleteContactButton() const { return BtnDelete_; }
+    QComboBox *searchField() const { return cb_Field_; }
+    QLineEdit *searchText() const { return te_Search_; }
+    QToolButton *searchButton() const { return btn_Found_; }
+    controls::DataGrid *contactGrid() const { return GV_CUSHF_; }
+    QTabWidget *pages() const { return cxPageControl1_; }
+    RecordTab *recordTab() const { return recordTab_; }
+
+    data::Dataset &contactList() { return Cushf_Quy_; } // Cushf_Quy
+    ContactLogs &logs() const { return *logs_; }
+
+    // Writes a record-tab edit still held by the contact list (also one whose earlier
+    // write failed); throws data::DbError when the database refuses.
+    void writeContactEdits();
+
+    // --- the handlers, callable as the events call them; each throws what the
+    // database throws (the events run them under the program's guard) ---
+    // Lists the contacts filed directly in group `groupId`, best fitted, with the logs
+    // of the first one.
+    void tvwFoldersChange(qint64 groupId);
+    // The "序号" cell of a row as displayed.
+    QString GV_CUSHFColumn1GetDisplayText(int displayRow) const;
+    // Shows the logs of the current contact, or empty logs on an empty list.
+    void Cushf_QuyAfterScroll();
+    // Lists the contacts of every group whose chosen field contains the search text.
+    void btn_FoundClick();
+    // After the question, deletes the current contact with its calls, visits and files.
+    void BtnDeleteClick();
+    // "新客户": the record dialog for a new contact in the tree's selected group.
+    void BtnNewClick();
+    // The tree menu's "新增客户": exactly what "新客户" does.
+    void N2Click();
+    // A double click on a list row: the record dialog for the contact the list is on.
+    void GV_CUSHFCellDblClick();
+    // Whether a contact row may be dropped on the tree.
+    bool tvwFoldersDragOver() const;
+    // Moves the current contact into the group of the node at `pos` (the tree's
+    // viewport coordinates) and reopens the list with its statement.
+    void tvwFoldersDragDrop(const QPoint &pos);
 
 private:
-    controls::GroupTree *tvwFolders_;
-    QToolBar *toolBar_;
-    QToolButton *newGroup_;
-    QToolButton *deleteGroup_;
+    void buildLayout(ContactServices services);
+    void buildGridColumns();
+    void wireCommands();
+    // Opens the list again after it was closed; an empty result also empties the logs
+    // (opening an empty list runs no after-scroll).
+    void openContactList();
+    void reportError(const QString &message);
+
+    data::ScratchQuery &scratch_; // Temp_Quy
+    platform::MessageBoxes &boxes_;
+    QWidget *owner_;              // the main window: owner of the boxes
+    data::Dataset Cushf_Quy_;     // the contact list; batch writes, see writeContactEdits()
+    std::unique_ptr<ContactLogs> logs_;
+    std::unique_ptr<common::GroupTreeCommands> treeCommands_;
+    std::unique_ptr<ContactRecordOpener> opener_;
+
+    QToolBar *toolBar_ = nullptr;
+    QToolButton *newGroup_ = nullptr;
+    QToolButton *deleteGroup_ = nullptr;
+    QToolButton *BtnNew_ = nullptr;
+    QToolButton *BtnDelete_ = nullptr;
+    QComboBox *cb_Field_ = nullptr;
+    QLineEdit *te_Search_ = nullptr;
+    QToolButton *btn_Found_ = nullptr;
+    controls::GroupTree *tvwFolders_ = nullptr;
+    controls::DataGrid *GV_CUSHF_ = nullptr;
+    QTabWidget *cxPageControl1_ = nullptr;
+    RecordTab *recordTab_ = nullptr;
 };
 
 } // namespace contacts

@@ -1,0 +1,91 @@
+// The contact record dialog: twenty editors bound to one row of its own table dataset
+// over the whole contact table. It saves and closes, or saves and starts the next new
+// contact in the group it was given, and refuses a contact without a name. The opener
+// creates it for one modal run, prepares its table and frees it afterwards; the dialog
+// owns its table and its widgets, and rows not saved are dropped with it.
+#pragma once
+
+#include "data/Dataset.h"
+
+#include <QDialog>
+
+#include <functional>
+#include <memory>
+
+class QToolButton;
+
+namespace controls {
+class BoundMemo;
+class BoundTextEdit;
+}
+namespace data {
+class Connection;
+}
+namespace platform {
+class Clock;
+class MessageBoxes;
+}
+
+namespace contacts {
+
+class TFRM_CusInfo : public QDialog {
+    Q_OBJECT
+
+public:
+    static inline const QString kEmptyNameText = QStringLiteral("姓名不能为空，请输入正确的姓名！");
+
+    // `owner` (the main window) lends its font and is where the dialog is centred;
+    // `boxes` shows the empty-name notice and the errors of the handlers; `clock` is
+    // what the birthday calendar's "Today" reads. All must outlive the dialog.
+    TFRM_CusInfo(data::Connection &connection, platform::MessageBoxes &boxes, const platform::Clock &clock,
+                 QWidget *owner);
+    ~TFRM_CusInfo() override;
+
+    // The group every new row of "保存并新增" goes into.
+    void setGroupId(qint64 groupId) { groupId_ = groupId; }
+    // Reopens the main window's contact list after "保存并新增" has written, so the
+    // list behind the dialog shows the saved contact. Unset: nothing is reloaded.
+    void setContactListReload(std::function<void()> reload) { reloadContactList_ = std::move(reload); }
+
+    // The table the editors show: closed after construction, opened by the opener.
+    data::Dataset &ADOTable1() { return *ADOTable1_; }
+
+    controls::BoundTextEdit *nameEditor() const { return te_CUSHF_NAM_; }
+
+    // The handlers, callable as the buttons call them. They throw what the database
+    // throws; the buttons run them under the program's guard, which shows the error
+    // and leaves the dialog open.
+    void BtnSaveClick();
+    void BtnSaveAllClick();
+    void BtnExitClick();
+    // Enter in `focus`: true when it was used to move the focus on (everywhere except
+    // in the two memos, where it starts a new line).
+    bool FormKeyPress(QWidget *focus);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildLayout();
+    // False (after the notice, with the focus in the name editor) when the name is empty.
+    bool nameGiven();
+    // Posts the row being edited and writes every row still pending, also one whose
+    // earlier write failed; false when there was nothing to write.
+    bool writeChanges();
+    void reportError(const QString &message);
+
+    platform::MessageBoxes &boxes_;
+    const platform::Clock &clock_;
+    std::unique_ptr<data::Dataset> ADOTable1_; // every contact; batch writes
+    qint64 groupId_ = 0;                       // the group of new rows
+    std::function<void()> reloadContactList_;  // reopens the list behind the dialog
+
+    QToolButton *BtnSave_ = nullptr;
+    QToolButton *BtnSaveAll_ = nullptr;
+    QToolButton *BtnExit_ = nullptr;
+    controls::BoundTextEdit *te_CUSHF_NAM_ = nullptr;
+    controls::BoundMemo *likeMemo_ = nullptr;  // "个人爱好"
+    controls::BoundMemo *memoMemo_ = nullptr;  // "备注"
+};
+
+} // namespace contacts
