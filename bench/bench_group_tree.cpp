@@ -16,16 +16,21 @@ namespace {
 constexpr char kGroupsSql[] = "SELECT * FROM CUSGUP";
 
 // The groups below `parentId`, each followed by its own subtree; returns how many it met.
-int loadGroupLevel(qint64 parentId, const data::Dataset &source)
+// Like the tree loader: one filtered copy of the source per depth, reused for every
+// group at that depth, so a whole tree costs one read and one filter per group.
+int loadGroupLevel(qint64 parentId, const data::Dataset &source, std::vector<std::unique_ptr<data::Dataset>> &levels,
+                   size_t depth = 0)
 {
-    const std::unique_ptr<data::Dataset> copy = source.clone();
-    copy->setFilter(QStringLiteral("CUSGUP_PAR_ID=") + QString::number(parentId));
+    if (levels.size() <= depth)
+        levels.push_back(source.clone());
+    data::Dataset &copy = *levels[depth];
+    copy.setFilter(QStringLiteral("CUSGUP_PAR_ID=") + QString::number(parentId));
     int groups = 0;
-    while (!copy->eof()) {
-        const QString name = copy->asString(QStringLiteral("CUSGUP_NAM"));
+    while (!copy.eof()) {
+        const QString name = copy.asString(QStringLiteral("CUSGUP_NAM"));
         benchmark::DoNotOptimize(name.constData());
-        groups += 1 + loadGroupLevel(copy->asInteger(QStringLiteral("CUSGUP_ID")), source);
-        copy->next();
+        groups += 1 + loadGroupLevel(copy.asInteger(QStringLiteral("CUSGUP_ID")), source, levels, depth + 1);
+        copy.next();
     }
     return groups;
 }
@@ -36,7 +41,8 @@ void BM_GroupTree_Dataset(benchmark::State &state)
     bench::BenchDatabase &db = bench::groupDatabase(groups);
     data::ScratchQuery scratch(db.connection());
     for (auto _ : state) {
-        if (loadGroupLevel(1, scratch.read(QString::fromLatin1(kGroupsSql))) != groups) {
+        std::vector<std::unique_ptr<data::Dataset>> levels;
+        if (loadGroupLevel(1, scratch.read(QString::fromLatin1(kGroupsSql)), levels) != groups) {
             state.SkipWithError("the tree walk did not reach every group");
             break;
         }
