@@ -1,5 +1,9 @@
 #include "BenchDatabase.h"
 
+#include <benchmark/benchmark.h>
+
+#include "RawEngine.h"
+
 #include "data/ConnectionString.h"
 #include "data/DbError.h"
 #include "data/Schema.h"
@@ -300,6 +304,19 @@ BenchDatabase &groupDatabase(int groups)
     if (!database)
         database = std::make_unique<BenchDatabase>(Contents{0, groups, 0, 0});
     return *database;
+}
+
+void rawGroupRead(benchmark::State &state)
+{
+    const int groups = int(state.range(0));
+    BenchDatabase &db = groupDatabase(groups);
+    for (auto _ : state) {
+        if (readAllRows(db.handle(), "SELECT * FROM CUSGUP") != groups) {
+            state.SkipWithError("the raw read did not return every group");
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * groups);
 }
 
 } // namespace bench

@@ -12,6 +12,10 @@
 
 struct sqlite3;
 
+namespace benchmark {
+class State;
+}
+
 namespace bench {
 
 struct Contents {
@@ -56,5 +60,9 @@ private:
 BenchDatabase &largeDatabase();
 // Only a group tree of `groups` rows; one file per size asked for.
 BenchDatabase &groupDatabase(int groups);
+
+// The raw twin of the group tree benchmarks: one plain read of the whole group table
+// of groupDatabase(state.range(0)) per iteration.
+void rawGroupRead(benchmark::State &state);
 
 } // namespace bench

@@ -5,6 +5,7 @@
 #include "BenchDatabase.h"
 #include "RawEngine.h"
 #include "Summary.h"
+#include "WidgetApplication.h"
 
 #include "controls/DataGrid.h"
 #include "data/Dataset.h"
@@ -25,20 +26,6 @@ namespace {
 using controls::ColumnKind;
 using controls::DataGrid;
 using controls::SortState;
-
-// The widgets need an application object, made on first use and kept for the whole
-// run; without a display they are drawn offscreen.
-void ensureApplication()
-{
-    if (QApplication::instance())
-        return;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "bench_grid";
-    static char *argv[] = {name, nullptr};
-    new QApplication(argc, argv); // lives until the process ends
-}
 
 // The contact list with every column of its table, shown at a usual window size.
 struct ContactGrid {
@@ -79,7 +66,7 @@ struct ContactGrid {
 
 ContactGrid &contactGrid()
 {
-    ensureApplication();
+    bench::ensureApplication();
     static ContactGrid *grid = new ContactGrid(bench::largeDatabase()); // lives until the process ends
     return *grid;
 }

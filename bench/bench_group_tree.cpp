@@ -52,15 +52,7 @@ void BM_GroupTree_Dataset(benchmark::State &state)
 
 void BM_GroupTree_RawRead(benchmark::State &state)
 {
-    const int groups = int(state.range(0));
-    bench::BenchDatabase &db = bench::groupDatabase(groups);
-    for (auto _ : state) {
-        if (bench::readAllRows(db.handle(), kGroupsSql) != groups) {
-            state.SkipWithError("the raw read did not return every group");
-            break;
-        }
-    }
-    state.SetItemsProcessed(state.iterations() * groups);
+    bench::rawGroupRead(state);
 }
 
 BENCHMARK(BM_GroupTree_Dataset)->Arg(2500)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5);

@@ -6,6 +6,7 @@
 #include "BenchDatabase.h"
 #include "RawEngine.h"
 #include "Summary.h"
+#include "WidgetApplication.h"
 
 #include "common/GroupTreeCommands.h"
 #include "controls/GroupTree.h"
@@ -19,21 +20,6 @@
 
 namespace {
 
-constexpr char kGroupsSql[] = "SELECT * FROM CUSGUP";
-
-// The widgets need an application object, made on first use and kept for the whole
-// run; without a display they are drawn offscreen.
-void ensureApplication()
-{
-    if (QApplication::instance())
-        return;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "bench_group_tree_widget";
-    static char *argv[] = {name, nullptr};
-    new QApplication(argc, argv); // lives until the process ends
-}
 
 // The number of nodes below `node`.
 int descendants(const QTreeWidgetItem *node)
@@ -47,7 +33,7 @@ int descendants(const QTreeWidgetItem *node)
 void BM_GroupTreeWidget_LoadAndShow(benchmark::State &state)
 {
     const int groups = int(state.range(0));
-    ensureApplication();
+    bench::ensureApplication();
     bench::BenchDatabase &db = bench::groupDatabase(groups);
     data::ScratchQuery scratch(db.connection());
     platform::QtMessageBoxes boxes; // shown only for an error, which stops the run anyway
@@ -79,15 +65,7 @@ void BM_GroupTreeWidget_LoadAndShow(benchmark::State &state)
 
 void BM_GroupTreeWidget_RawRead(benchmark::State &state)
 {
-    const int groups = int(state.range(0));
-    bench::BenchDatabase &db = bench::groupDatabase(groups);
-    for (auto _ : state) {
-        if (bench::readAllRows(db.handle(), kGroupsSql) != groups) {
-            state.SkipWithError("the raw read did not return every group");
-            break;
-        }
-    }
-    state.SetItemsProcessed(state.iterations() * groups);
+    bench::rawGroupRead(state);
 }
 
 BENCHMARK(BM_GroupTreeWidget_LoadAndShow)->Arg(2500)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5);
