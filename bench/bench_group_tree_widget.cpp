@@ -20,7 +20,6 @@
 
 namespace {
 
-
 // The number of nodes below `node`.
 int descendants(const QTreeWidgetItem *node)
 {
