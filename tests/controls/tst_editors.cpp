@@ -281,6 +281,19 @@ private slots:
         QVERIFY(b->part()->isEnabled());
     }
 
+    // A panel disabled around its editors must not leave them greyed for good.
+    void refreshUnderADisabledParentLeavesTheEditorUsable_data() { shownRows_data(); }
+    void refreshUnderADisabledParentLeavesTheEditorUsable()
+    {
+        QFETCH(Editor, kind);
+        auto b = bench(kind);
+        b->window.setEnabled(false);
+        b->dataset->close();
+        b->dataset->open();
+        b->window.setEnabled(true);
+        QVERIFY(b->part()->isEnabled());
+    }
+
     void labelNamesTheEditor_data() { shownRows_data(); }
     void labelNamesTheEditor()
     {
