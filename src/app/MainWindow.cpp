@@ -255,7 +255,7 @@ bool TFrm_Main::FormClose()
     // still pending though no longer being edited: it is written here too.
     return platform::runGuarded(services_.boxes, this, [this] {
         for (data::Dataset *dataset : closingDatasets_)
-            if (dataset->isEditing() || dataset->hasPendingRows())
+            if (dataset->hasUnwrittenChanges())
                 dataset->writePendingRows();
         // Last, an edit made on the contacts panel's record tab.
         if (gb_Cus_)

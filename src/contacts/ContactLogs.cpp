@@ -89,7 +89,7 @@ ContactLogs::ContactLogs(data::Connection &connection, Boxes &boxes, platform::F
     for (Log *log : {&calls_, &visits_}) {
         log->dataset->setReaction(Reaction::AfterPost, [](Dataset &d) { d.writePendingRows(); });
         log->dataset->setReaction(Reaction::BeforeClose, [](Dataset &d) {
-            if (d.isEditing() || d.hasPendingRows())
+            if (d.hasUnwrittenChanges())
                 d.writePendingRows();
         });
     }

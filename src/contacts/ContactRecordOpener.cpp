@@ -50,7 +50,7 @@ qint64 ContactRecordOpener::selectedGroupId() const
 
 void ContactRecordOpener::writeListChanges()
 {
-    if (list_.isEditing() || list_.hasPendingRows())
+    if (list_.hasUnwrittenChanges())
         list_.writePendingRows();
 }
 

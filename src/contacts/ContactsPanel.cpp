@@ -55,7 +55,7 @@ constexpr SearchItem kSearchItems[] = {
 // Writes what a dataset still holds: a row being edited, or rows whose write failed.
 void writeOutstanding(data::Dataset &dataset)
 {
-    if (dataset.isOpen() && (dataset.isEditing() || dataset.hasPendingRows()))
+    if (dataset.isOpen() && dataset.hasUnwrittenChanges())
         dataset.writePendingRows();
 }
 

@@ -245,7 +245,7 @@ bool TFRM_CusInfo::writeChanges()
 {
     // A row whose earlier write failed is posted but still pending: it is written now
     // rather than dropped with the dialog.
-    if (!ADOTable1_->isEditing() && !ADOTable1_->hasPendingRows())
+    if (!ADOTable1_->hasUnwrittenChanges())
         return false;
     ADOTable1_->writePendingRows();
     return true;

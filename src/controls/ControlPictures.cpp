@@ -137,31 +137,28 @@ void drawPage(QPainter &p)
 
 // --- module pictures, 32 x 32 ---
 
+// A person: a round head over a body whose shoulders curve up between `left` and
+// `right`, from `shoulders` to `top`, standing on `bottom`.
+void person(QPainter &p, QPointF head, qreal radius, qreal left, qreal right, qreal shoulders, qreal top, qreal bottom)
+{
+    p.drawEllipse(head, radius, radius);
+    QPainterPath body;
+    body.moveTo(left, bottom);
+    body.lineTo(left, shoulders);
+    body.cubicTo(left, top, right, top, right, shoulders);
+    body.lineTo(right, bottom);
+    body.closeSubpath();
+    p.drawPath(body);
+}
+
 void drawContacts(QPainter &p)
 {
-    const QColor back(120, 160, 215);
-    const QColor front(40, 100, 180);
     p.setPen(Qt::NoPen);
-    p.setBrush(back);
-    p.drawEllipse(QPointF(21.5, 8.5), 4.5, 4.5);
-    QPainterPath backBody;
-    backBody.moveTo(13.5, 27.5);
-    backBody.lineTo(13.5, 21.5);
-    backBody.cubicTo(13.5, 15.5, 29.5, 15.5, 29.5, 21.5);
-    backBody.lineTo(29.5, 27.5);
-    backBody.closeSubpath();
-    p.drawPath(backBody);
-
+    p.setBrush(QColor(120, 160, 215));
+    person(p, QPointF(21.5, 8.5), 4.5, 13.5, 29.5, 21.5, 15.5, 27.5); // the one behind
     p.setPen(outline(Qt::white, 1.5));
-    p.setBrush(front);
-    p.drawEllipse(QPointF(12.0, 10.5), 5.5, 5.5);
-    QPainterPath frontBody;
-    frontBody.moveTo(2.5, 30.0);
-    frontBody.lineTo(2.5, 24.5);
-    frontBody.cubicTo(2.5, 17.0, 21.5, 17.0, 21.5, 24.5);
-    frontBody.lineTo(21.5, 30.0);
-    frontBody.closeSubpath();
-    p.drawPath(frontBody);
+    p.setBrush(QColor(40, 100, 180));
+    person(p, QPointF(12.0, 10.5), 5.5, 2.5, 21.5, 24.5, 17.0, 30.0);
 }
 
 void drawWork(QPainter &p)

@@ -113,6 +113,9 @@ public:
     void deleteRow(); // the current row; after-scroll for the row that becomes current
     void writePendingRows();
     bool hasPendingRows() const { return !pending_.empty(); }
+    // A row being edited, or posted rows not yet written (also one whose write failed
+    // earlier): what a close or reload must write first so that nothing is dropped.
+    bool hasUnwrittenChanges() const { return isEditing() || hasPendingRows(); }
 
     // --- reactions ---
     void setReaction(Reaction reaction, Handler handler);

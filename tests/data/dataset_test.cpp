@@ -355,7 +355,7 @@ TEST_F(DatasetTest, ABeforeCloseFailureKeepsTheRowsOpen)
     auto ds = callLog();
     // A row whose after-post write failed is posted but still pending: the close
     // must write it too, or it would be dropped.
-    ds->setReaction(Reaction::BeforeClose, [](Dataset &d) { if (d.isEditing() || d.hasPendingRows()) d.writePendingRows(); });
+    ds->setReaction(Reaction::BeforeClose, [](Dataset &d) { if (d.hasUnwrittenChanges()) d.writePendingRows(); });
     ds->setValue(QStringLiteral("CUSCAL_NOTE"), QStringLiteral("keep me"));
     sqlite3_exec(connection.handle(), "PRAGMA query_only=1", nullptr, nullptr, nullptr);
     EXPECT_THROW(ds->close(), DbError);
