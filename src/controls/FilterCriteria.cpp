@@ -377,7 +377,8 @@ bool nodeMatches(const FilterNode &node, const std::function<QVariant(int)> &val
 QString conditionText(const FilterNode &c, const std::function<QString(int)> &caption)
 {
     const auto valueText = [](const QVariant &v) {
-        return isBlank(v) ? resourceString(Res::BuilderEmptyValue) : filterValueText(v);
+        // The filter text's own word; "<empty>" is the builder's, for its value boxes.
+        return isBlank(v) ? resourceString(Res::FilterBlank) : filterValueText(v);
     };
     QString text = caption(c.column) + QLatin1Char(' ') + resourceString(operatorText(c.op));
     if (c.op == FilterOp::Between || c.op == FilterOp::NotBetween) {

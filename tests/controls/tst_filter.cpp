@@ -295,10 +295,12 @@ void TestFilter::text_data()
                                           << QStringLiteral("姓名 is blank");
     QTest::newRow("between") << where(between(A, O::Between, qlonglong(1), qlonglong(5))) << QStringLiteral("A between 1 and 5");
     QTest::newRow("not between, open end") << where(between(A, O::NotBetween, qlonglong(1), kNull))
-                                           << QStringLiteral("A not between 1 and <empty>");
+                                           << QStringLiteral("A not between 1 and blank");
     QTest::newRow("in") << where(oneOf(Nm, O::In, {QStringLiteral("张三"), QStringLiteral("李四")}))
                         << QStringLiteral("姓名 in (张三, 李四)");
-    QTest::newRow("null value") << where(cond(Nm, O::Equal)) << QStringLiteral("姓名 equals <empty>");
+    QTest::newRow("in, with an empty text") << where(oneOf(Nm, O::In, {QStringLiteral("张三"), QString()}))
+                                            << QStringLiteral("姓名 in (张三, blank)");
+    QTest::newRow("null value") << where(cond(Nm, O::Equal)) << QStringLiteral("姓名 equals blank");
     QTest::newRow("no value") << where(cond(Nm, O::NotBlank)) << QStringLiteral("姓名 is not blank");
     QTest::newRow("relative date") << where(cond(Bir, O::ThisWeek)) << QStringLiteral("生日 is this week");
     QTest::newRow("date value") << where(cond(Bir, O::Less, QDate(2024, 3, 13))) << QStringLiteral("生日 is less than 2024/03/13");

@@ -69,7 +69,7 @@ void TestFilterChinese::filterText()
     FilterNode notGroup = FilterNode::group(FilterGroupKind::NotAnd);
     notGroup.children = {FilterNode::condition(0, FilterOp::Equal)};
     notBlank.root.children = {notGroup};
-    QCOMPARE(notBlank.text(caption), QStringLiteral("非 (姓名 = <空>)"));
+    QCOMPARE(notBlank.text(caption), QStringLiteral("非 (姓名 = 空)"));
     QCOMPARE(FilterCriteria().text(caption), QStringLiteral("<条件尚未定义>"));
 }
 
