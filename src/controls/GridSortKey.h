@@ -1,9 +1,10 @@
 // How grid columns order their values: every value reduces to a rank (null, number,
-// text) and, below text, a number; texts compare with one collator, as a Chinese
-// reader expects them (pinyin order, Latin letters without regard to case).
+// text) and, below text, a number; texts compare by one collation, as a Chinese reader
+// expects them: digits and Latin letters (without regard to case) before Chinese
+// characters, which follow in pinyin order.
 #pragma once
 
-#include <QCollator>
+#include <QByteArray>
 #include <QVariant>
 #include <vector>
 
@@ -19,8 +20,9 @@ struct GridSortKey {
     int compareWithoutText(const GridSortKey &other) const;
 };
 
-// The collator every grid orders its texts with.
-const QCollator &textCollator();
+// The key every grid orders a text by: two texts are in order when their keys compare
+// so byte by byte. The same collation serves the whole run.
+QByteArray textSortKey(const QString &text);
 
 // Puts `order` (indices into `values`) into the order of their values, nulls first;
 // descending reverses it. Equal values keep their relative order. Texts are turned
