@@ -175,6 +175,7 @@ void TFRM_CusInfo::buildLayout()
         editor->bind(ADOTable1_.get(), field);
         auto *caption = new QLabel(label, box);
         caption->setBuddy(editor);
+        editors_ << editor;
         byField.insert(field, editor);
         labels.insert(field, caption);
         if (previous)
@@ -231,12 +232,32 @@ void TFRM_CusInfo::reportError(const QString &message)
     boxes_.showError(this, message);
 }
 
+bool TFRM_CusInfo::nameAccepted(const QVariant &name, platform::MessageBoxes &boxes, QWidget *parent)
+{
+    if (!name.toString().isEmpty())
+        return true;
+    boxes.notice(parent, kEmptyNameText);
+    return false;
+}
+
+bool TFRM_CusInfo::editorsHandedOver()
+{
+    // The buttons take no focus, so the editor in use has not been left: a value it
+    // refuses stops the save here instead of being dropped by the post.
+    for (controls::BoundEditor *editor : std::as_const(editors_)) {
+        if (!editor->commit()) {
+            editor->setFocus(Qt::OtherFocusReason);
+            return false;
+        }
+    }
+    return true;
+}
+
 bool TFRM_CusInfo::nameGiven()
 {
-    // Only emptiness is refused: a name of blanks is a name the user typed.
-    if (!te_CUSHF_NAM_->text().isEmpty())
+    // The row's value, which is what gets written, whatever way it reached the editor.
+    if (nameAccepted(ADOTable1_->value(QStringLiteral("CUSHF_NAM")), boxes_, this))
         return true;
-    boxes_.notice(this, kEmptyNameText);
     te_CUSHF_NAM_->setFocus(Qt::OtherFocusReason);
     return false;
 }
@@ -253,7 +274,7 @@ bool TFRM_CusInfo::writeChanges()
 
 void TFRM_CusInfo::BtnSaveClick()
 {
-    if (!nameGiven())
+    if (!editorsHandedOver() || !nameGiven())
         return;
     writeChanges();
     accept();
@@ -261,7 +282,7 @@ void TFRM_CusInfo::BtnSaveClick()
 
 void TFRM_CusInfo::BtnSaveAllClick()
 {
-    if (!nameGiven())
+    if (!editorsHandedOver() || !nameGiven())
         return;
     if (writeChanges() && reloadContactList_)
         reloadContactList_();

@@ -15,6 +15,7 @@
 class QToolButton;
 
 namespace controls {
+class BoundEditor;
 class BoundMemo;
 class BoundTextEdit;
 }
@@ -33,6 +34,11 @@ class TFRM_CusInfo : public QDialog {
 
 public:
     static inline const QString kEmptyNameText = QStringLiteral("姓名不能为空，请输入正确的姓名！");
+
+    // The rule for a contact's name, here and on the record tab: an empty name is
+    // refused with the notice in `boxes` over `parent`. Only emptiness is refused: a
+    // name of blanks is a name the user typed.
+    static bool nameAccepted(const QVariant &name, platform::MessageBoxes &boxes, QWidget *parent);
 
     // `owner` (the main window) lends its font and is where the dialog is centred;
     // `boxes` shows the empty-name notice and the errors of the handlers; `clock` is
@@ -67,7 +73,11 @@ protected:
 
 private:
     void buildLayout();
-    // False (after the notice, with the focus in the name editor) when the name is empty.
+    // Hands what every editor holds to the row; false when an editor refused its value
+    // (it said why and now has the focus).
+    bool editorsHandedOver();
+    // False (after the notice, with the focus in the name editor) when the name the row
+    // would be written with is empty.
     bool nameGiven();
     // Posts the row being edited and writes every row still pending, also one whose
     // earlier write failed; false when there was nothing to write.
@@ -83,6 +93,7 @@ private:
     QToolButton *BtnSave_ = nullptr;
     QToolButton *BtnSaveAll_ = nullptr;
     QToolButton *BtnExit_ = nullptr;
+    QList<controls::BoundEditor *> editors_;   // in tab order
     controls::BoundTextEdit *te_CUSHF_NAM_ = nullptr;
     controls::BoundMemo *likeMemo_ = nullptr;  // "个人爱好"
     controls::BoundMemo *memoMemo_ = nullptr;  // "备注"

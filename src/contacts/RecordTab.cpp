@@ -1,5 +1,6 @@
 #include "RecordTab.h"
 
+#include "CusInfo.h"
 #include "controls/BoundComboBox.h"
 #include "controls/BoundDateEdit.h"
 #include "controls/BoundMemo.h"
@@ -86,6 +87,8 @@ RecordTab::RecordTab(data::Dataset &contacts, platform::Shell &shell, platform::
     };
 
     auto *name = text(QStringLiteral("CUSHF_NAM"));
+    // The record dialog's rule: a contact keeps its name when the user empties it.
+    name->setValueCheck([this, &boxes](const QVariant &value) { return TFRM_CusInfo::nameAccepted(value, boxes, window()); });
     auto *sex = new controls::BoundComboBox(controls::BoundComboBox::ListStyle::Fixed, this);
     sex->setObjectName(QStringLiteral("cb_CUSHF_SEX"));
     sex->bind(&contacts, QStringLiteral("CUSHF_SEX"));

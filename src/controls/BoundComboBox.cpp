@@ -4,6 +4,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QSignalBlocker>
 
 namespace controls {
 
@@ -15,15 +16,20 @@ BoundComboBox::BoundComboBox(ListStyle style, QWidget *parent)
     connect(combo_, &QComboBox::activated, this, &BoundComboBox::itemChosen);
     if (style == ListStyle::FreeText) {
         combo_->setInsertPolicy(QComboBox::NoInsert); // typed texts do not become items
-        connect(combo_->lineEdit(), &QLineEdit::textEdited, this, &BoundComboBox::userEdited);
+        connect(combo_->lineEdit(), &QLineEdit::textChanged, this, &BoundComboBox::userEdited);
     }
 }
 
 void BoundComboBox::setItems(const QStringList &items)
 {
     commit(); // a typed text goes to the field before the list changes under it
-    combo_->clear();
-    combo_->addItems(items);
+    {
+        // The new list is not the user's change.
+        const QSignalBlocker quiet(combo_);
+        const QSignalBlocker quietLine(combo_->lineEdit()); // none for a fixed list
+        combo_->clear();
+        combo_->addItems(items);
+    }
     refresh();
 }
 

@@ -15,7 +15,12 @@ BoundEditor::BoundEditor(QWidget *parent)
     layout_->setContentsMargins(0, 0, 0, 0);
     layout_->setSpacing(0);
     link_.setShowHandler([this] { refresh(); });
-    link_.setPendingReader([this] { return pendingValue(); });
+    link_.setPendingReader([this]() -> std::optional<QVariant> {
+        std::optional<QVariant> value = pendingValue();
+        if (value && check_ && !check_(*value))
+            return std::nullopt;
+        return value;
+    });
 }
 
 void BoundEditor::setLabel(const QString &label)

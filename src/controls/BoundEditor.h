@@ -33,6 +33,11 @@ public:
     // to the standard error box. The default writes them to the debug log.
     void setErrorHandler(ErrorHandler handler) { link_.setErrorHandler(std::move(handler)); }
 
+    // Asked for every value the editor is about to hand over: false refuses it (the
+    // check tells the user why) and the field keeps its value, which the editor shows
+    // again. Unset: every value the editor itself takes is handed over.
+    void setValueCheck(std::function<bool(const QVariant &value)> check) { check_ = std::move(check); }
+
     // Whether the editor holds a change the field has not received yet.
     bool isModified() const { return link_.isModified(); }
     // Hands the change over now, as leaving the editor does; false when it was refused
@@ -71,6 +76,7 @@ protected:
 private:
 
     FieldLink link_;              // the binding to the dataset's field
+    std::function<bool(const QVariant &)> check_; // the window's own rule for a value; may be unset
     QHBoxLayout *layout_;         // the parts, left to right
     QList<QWidget *> parts_;      // enabled only while the binding is active
     QWidget *focusPart_ = nullptr; // the part that takes the focus

@@ -1,4 +1,5 @@
-// BoundTextEdit: typing starts editing, leaving hands the text over.
+// BoundTextEdit: any change of the text but its own showing of the field starts editing
+// (typing, pasting, or a screen reader setting it); leaving hands the text over.
 #include "BoundTextEdit.h"
 
 #include <QLineEdit>
@@ -11,7 +12,7 @@ BoundTextEdit::BoundTextEdit(QWidget *parent)
 {
     edit_->setMaxLength(std::numeric_limits<int>::max());
     addPart(edit_, true);
-    connect(edit_, &QLineEdit::textEdited, this, &BoundTextEdit::userEdited);
+    connect(edit_, &QLineEdit::textChanged, this, &BoundTextEdit::userEdited);
 }
 
 QString BoundTextEdit::text() const

@@ -1,6 +1,7 @@
-// A time-of-day editor bound to a field: a line showing "hh:mm:ss" (empty for null)
-// that takes only what can still become a valid time; missing minutes and seconds
-// count as zero ("9" is 09:00:00, "14:5" is 14:05:00).
+// A time-of-day editor bound to a field: a line showing "hh:mm:ss" (empty for null).
+// Missing minutes and seconds count as zero ("9" is 09:00:00, "14:5" is 14:05:00); a
+// text that is no time of day is refused through the error callback, and the field
+// keeps its value.
 #pragma once
 
 #include "BoundEditor.h"
@@ -9,12 +10,14 @@ class QLineEdit;
 
 namespace controls {
 
+class DateTimeLine;
+
 class BoundTimeEdit final : public BoundEditor {
     Q_OBJECT
 public:
     explicit BoundTimeEdit(QWidget *parent = nullptr);
 
-    QLineEdit *lineEdit() const { return edit_; }
+    QLineEdit *lineEdit() const;
     QString text() const;
 
 protected:
@@ -23,7 +26,7 @@ protected:
     void setPartsReadOnly(bool readOnly) override;
 
 private:
-    QLineEdit *edit_; // the time as text, owned by the editor
+    DateTimeLine *edit_; // the time as text, owned by the editor
 };
 
 } // namespace controls

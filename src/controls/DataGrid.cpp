@@ -36,10 +36,11 @@ DataGrid::DataGrid(QWidget *parent)
     auto *header = new GridHeader(view_);
     view_->setHorizontalHeader(header);
     view_->setModel(model_);
-    view_->setItemDelegate(new GridCellDelegate([this](int c) { return model_->column(c).kind; },
-                                                [this] { return today_(); },
-                                                [this](const QModelIndex &cell) { model_->beginRowEdit(cell.row()); },
-                                                view_));
+    auto *cells = new GridCellDelegate([this](int c) { return model_->column(c).kind; }, [this] { return today_(); },
+                                       [this](const QModelIndex &cell) { model_->beginRowEdit(cell.row()); }, view_);
+    view_->setItemDelegate(cells);
+    // Queued: the view is still committing the cell's editor when it is refused.
+    connect(cells, &GridCellDelegate::refused, this, &DataGrid::report, Qt::QueuedConnection);
     view_->setDragDropOverwriteMode(false); // a drag never clears the cells it came from
     view_->setDefaultDropAction(Qt::CopyAction);
     view_->installEventFilter(this);

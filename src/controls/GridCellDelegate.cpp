@@ -1,12 +1,15 @@
+// GridCellDelegate: the cell editors by column kind, and what they hand to the model.
 #include "GridCellDelegate.h"
 
+#include "DateTimeLine.h"
+
 #include <QApplication>
-#include <QDateTimeEdit>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QSignalBlocker>
 
 namespace controls {
 
@@ -15,19 +18,25 @@ namespace {
 // The editor property holding the value the editor was opened with.
 constexpr char kShownValue[] = "gridShownValue";
 
+// What the editor holds; a date or time line's text when it is no date or time.
 QVariant editorValue(const QWidget *editor)
 {
     if (const auto *memo = qobject_cast<const QPlainTextEdit *>(editor))
         return memo->toPlainText();
+    if (const auto *moment = qobject_cast<const DateTimeLine *>(editor))
+        return moment->typedValue().value_or(QVariant(moment->text()));
     if (const auto *line = qobject_cast<const QLineEdit *>(editor))
         return line->text();
-    if (const auto *date = qobject_cast<const QDateEdit *>(editor))
-        return date->date();
-    if (const auto *time = qobject_cast<const QTimeEdit *>(editor))
-        return time->time();
-    if (const auto *moment = qobject_cast<const QDateTimeEdit *>(editor))
-        return moment->dateTime();
     return {};
+}
+
+DateTimeLine::Kind lineKind(ColumnKind kind)
+{
+    switch (kind) {
+    case ColumnKind::Time: return DateTimeLine::Kind::Time;
+    case ColumnKind::DateTime: return DateTimeLine::Kind::DateTime;
+    default: return DateTimeLine::Kind::Date;
+    }
 }
 
 } // namespace
@@ -73,23 +82,15 @@ QWidget *GridCellDelegate::createEditor(QWidget *parent, const QStyleOptionViewI
         editor = memo;
         break;
     }
-    case ColumnKind::Date: {
-        auto *date = new QDateEdit(parent);
-        date->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
-        date->setCalendarPopup(true);
-        editor = date;
-        break;
-    }
-    case ColumnKind::Time: {
-        auto *time = new QTimeEdit(parent);
-        time->setDisplayFormat(QStringLiteral("HH:mm:ss"));
-        editor = time;
-        break;
-    }
+    case ColumnKind::Date:
+    case ColumnKind::Time:
     case ColumnKind::DateTime: {
-        auto *moment = new QDateTimeEdit(parent);
-        moment->setDisplayFormat(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
-        moment->setCalendarPopup(true);
+        // The record editors' line: any text typed, checked when the cell is left.
+        auto *moment = new DateTimeLine(lineKind(kindOf_(index.column())), parent);
+        moment->setFrame(false);
+        moment->setClock([this] { return QDateTime(today_(), QTime(0, 0)); });
+        // A choice in the calendar reaches the row at once, as in the record editors.
+        connect(moment, &DateTimeLine::chosen, this, [self = signalling(), moment] { emit self->commitData(moment); });
         editor = moment;
         break;
     }
@@ -113,40 +114,37 @@ QWidget *GridCellDelegate::createEditor(QWidget *parent, const QStyleOptionViewI
     if (auto *memo = qobject_cast<QPlainTextEdit *>(editor))
         connect(memo, &QPlainTextEdit::textChanged, editor, changed);
     else if (auto *line = qobject_cast<QLineEdit *>(editor))
-        connect(line, &QLineEdit::textEdited, editor, changed);
-    else if (auto *moment = qobject_cast<QDateTimeEdit *>(editor))
-        connect(moment, &QDateTimeEdit::dateTimeChanged, editor, changed);
+        connect(line, &QLineEdit::textChanged, editor, changed);
     return editor;
 }
 
 void GridCellDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
 {
     const QVariant value = index.data(Qt::EditRole);
-    // The value to show is recorded first, so that showing it does not count as typing.
-    QVariant shown;
-    if (qobject_cast<QPlainTextEdit *>(editor) || qobject_cast<QLineEdit *>(editor))
-        shown = value.toString();
-    else if (qobject_cast<QDateEdit *>(editor))
-        shown = value.toDate().isValid() ? value.toDate() : today_();
-    else if (qobject_cast<QTimeEdit *>(editor))
-        shown = value.toTime().isValid() ? value.toTime() : QTime(0, 0);
-    else if (qobject_cast<QDateTimeEdit *>(editor))
-        shown = value.toDateTime().isValid() ? value.toDateTime() : QDateTime(today_(), QTime(0, 0));
+    // The value shown is recorded first, so that showing it does not count as typing.
+    if (auto *moment = qobject_cast<DateTimeLine *>(editor)) {
+        {
+            const QSignalBlocker quiet(moment);
+            moment->showValue(value);
+        }
+        editor->setProperty(kShownValue, editorValue(moment));
+        return;
+    }
+    const QString shown = value.toString();
     editor->setProperty(kShownValue, shown);
     if (auto *memo = qobject_cast<QPlainTextEdit *>(editor))
-        memo->setPlainText(shown.toString());
+        memo->setPlainText(shown);
     else if (auto *line = qobject_cast<QLineEdit *>(editor))
-        line->setText(shown.toString());
-    else if (auto *date = qobject_cast<QDateEdit *>(editor))
-        date->setDate(shown.toDate());
-    else if (auto *time = qobject_cast<QTimeEdit *>(editor))
-        time->setTime(shown.toTime());
-    else if (auto *moment = qobject_cast<QDateTimeEdit *>(editor))
-        moment->setDateTime(shown.toDateTime());
+        line->setText(shown);
 }
 
 void GridCellDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
 {
+    if (const auto *moment = qobject_cast<const DateTimeLine *>(editor)) {
+        // A text that is no date or time is refused, and the cell keeps its value.
+        if (!moment->typedValue([self = signalling()](const QString &message) { emit self->refused(message); }))
+            return;
+    }
     const QVariant value = editorValue(editor);
     if (value == editor->property(kShownValue))
         return; // nothing typed: the row stays as it was
@@ -170,8 +168,6 @@ void GridCellDelegate::updateEditorGeometry(QWidget *editor, const QStyleOptionV
     case ColumnKind::Date:
     case ColumnKind::Time:
     case ColumnKind::DateTime:
-        rect.setWidth(qMax(rect.width(), editor->sizeHint().width()));
-        break;
     case ColumnKind::Text:
     case ColumnKind::Check:
         break;

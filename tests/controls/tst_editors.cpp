@@ -17,6 +17,7 @@
 #include "platform_fakes/FixedClock.h"
 
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
@@ -322,8 +323,6 @@ private slots:
         QTest::newRow("time") << Editor::Time << u"23:59:58"_qs << QVariant(QTime(23, 59, 58));
         QTest::newRow("time without seconds") << Editor::Time << u"7:5"_qs << QVariant(QTime(7, 5));
         QTest::newRow("time, the hour alone") << Editor::Time << u"9"_qs << QVariant(QTime(9, 0));
-        // "5" cannot follow "2" in the hour, nor "6" start the minutes: both are dropped.
-        QTest::newRow("time refuses impossible digits") << Editor::Time << u"25:61"_qs << QVariant(QTime(2, 1));
         QTest::newRow("free combo takes any text") << Editor::FreeCombo << u"3小时"_qs << QVariant(u"3小时"_qs);
     }
     void typingEditsAndLeavingHandsOver()
@@ -409,6 +408,67 @@ private slots:
         QCOMPARE(storedValue(kind, 3), expected);
     }
 
+    void textSetByAssistiveToolsIsHandedOver_data()
+    {
+        QTest::addColumn<Editor>("kind");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QVariant>("expected");
+        QTest::newRow("text") << Editor::Text << u"赵六"_qs << QVariant(u"赵六"_qs);
+        QTest::newRow("memo") << Editor::Memo << u"一\n二"_qs << QVariant(u"一\n二"_qs);
+        QTest::newRow("date") << Editor::Date << u"2001/02/03"_qs << QVariant(QDate(2001, 2, 3));
+        QTest::newRow("time") << Editor::Time << u"12:34:56"_qs << QVariant(QTime(12, 34, 56));
+        QTest::newRow("free combo") << Editor::FreeCombo << u"3小时"_qs << QVariant(u"3小时"_qs);
+    }
+    void textSetByAssistiveToolsIsHandedOver()
+    {
+        // A screen reader or voice input sets the value through the accessibility
+        // interface: no key is pressed, and the text must still reach the row.
+        QFETCH(Editor, kind);
+        QFETCH(QString, text);
+        QFETCH(QVariant, expected);
+        auto b = bench(kind);
+        QWidget *line = b->part();
+        if (auto *combo = qobject_cast<QComboBox *>(line))
+            line = combo->lineEdit();
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(line);
+        QVERIFY(accessible);
+        accessible->setText(QAccessible::Value, text);
+        QCOMPARE(shownText(b->editor), text);
+        QCOMPARE(b->dataset->state(), DatasetState::Editing);
+        QVERIFY(b->editor->isModified());
+        b->dataset->post(); // the toolbar's save posts without leaving the editor
+        QCOMPARE(storedValue(kind, 0), expected);
+        QVERIFY(b->errors.isEmpty());
+    }
+
+    void valueCheckKeepsTheFieldsValue()
+    {
+        auto b = bench(Editor::Text);
+        QList<QVariant> asked;
+        b->editor->setValueCheck([&asked](const QVariant &value) {
+            asked << value;
+            return !value.toString().isEmpty();
+        });
+        QVERIFY(b->focusEditor());
+        b->selectAllAndType(u"\b"_qs);
+        QVERIFY(b->leaveEditor());
+        QCOMPARE(asked, QList<QVariant>{QVariant()});
+        QCOMPARE(b->fieldValue(), QVariant(u"张三"_qs));
+        QCOMPARE(shownText(b->editor), u"张三"_qs);
+
+        // Also when a post takes the value without the editor being left.
+        QVERIFY(b->focusEditor());
+        b->selectAllAndType(u"\b"_qs);
+        b->dataset->moveTo(1);
+        QCOMPARE(storedValue(Editor::Text, 0), QVariant(u"张三"_qs));
+        b->dataset->moveTo(0);
+        QVERIFY(b->focusEditor());
+        b->selectAllAndType(u"赵六"_qs);
+        QVERIFY(b->leaveEditor());
+        b->dataset->post();
+        QCOMPARE(storedValue(Editor::Text, 0), QVariant(u"赵六"_qs));
+    }
+
     void anotherFieldsChangeKeepsWhatIsTypedHere()
     {
         auto b = bench(Editor::Text);
@@ -455,6 +515,9 @@ private slots:
         QTest::newRow("refused before a move posts") << Editor::Date << u"abc"_qs << true << oldDate;
         QTest::newRow("date-time: no such hour") << Editor::DateTime << u"2024/01/01 25:00:00"_qs << false << oldMoment;
         QTest::newRow("date-time: before a move posts") << Editor::DateTime << u"x"_qs << true << oldMoment;
+        QTest::newRow("time: no such hour") << Editor::Time << u"25:00"_qs << false << u"09:30:00"_qs;
+        QTest::newRow("time: digits run together") << Editor::Time << u"256199"_qs << false << u"09:30:00"_qs;
+        QTest::newRow("time: before a move posts") << Editor::Time << u"12:61"_qs << true << u"09:30:00"_qs;
     }
     void textThatIsNoDateIsRefused()
     {

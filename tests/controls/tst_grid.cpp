@@ -19,13 +19,14 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QDateEdit>
+#include <QFrame>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
@@ -246,6 +247,9 @@ private slots:
                     {{QStringLiteral("N"), c.name}, {QStringLiteral("M"), c.mobile}, {QStringLiteral("B"), c.birth}});
         for (const QString &name : {QStringLiteral("张三"), QStringLiteral("李四"), QStringLiteral("王五")})
             execute(QStringLiteral("INSERT INTO CUSHF(CUSHF_GUP_ID,CUSHF_NAM) VALUES(2,:N)"), {{QStringLiteral("N"), name}});
+        for (const QString &name : {QStringLiteral("张三"), QStringLiteral("O'Brien"), QStringLiteral("阿明"), QStringLiteral("bob"),
+                                    QStringLiteral("李四"), QStringLiteral("Alice"), QStringLiteral("3M公司"), QStringLiteral("Zoe")})
+            execute(QStringLiteral("INSERT INTO CUSHF(CUSHF_GUP_ID,CUSHF_NAM) VALUES(3,:N)"), {{QStringLiteral("N"), name}});
         execute(QStringLiteral("INSERT INTO CUSCAL(CUSCAL_CDE,CUSCAL_DTE,CUSCAL_TYP,CUSCAL_NOTE) VALUES(1,'2024-01-05','呼出','note one')"));
         execute(QStringLiteral("INSERT INTO CUSCAL(CUSCAL_CDE,CUSCAL_TYP) VALUES(1,'呼入')"));
         execute(QStringLiteral("INSERT INTO CUSCAL(CUSCAL_CDE,CUSCAL_DTE,CUSCAL_TYP,CUSCAL_NOTE) VALUES(1,'2024-03-01','呼出','three')"));
@@ -345,6 +349,12 @@ private slots:
         QTest::newRow("off: the database's order") << 1 << int(NameColumn) << SortState::None << keyOrder;
         QTest::newRow("Chinese names by pinyin") << 2 << int(NameColumn) << SortState::Ascending
                                                  << QStringList{"李四", "王五", "张三"};
+        QTest::newRow("digits and Latin before Chinese")
+            << 3 << int(NameColumn) << SortState::Ascending
+            << QStringList{"3M公司", "Alice", "bob", "O'Brien", "Zoe", "阿明", "李四", "张三"};
+        QTest::newRow("Chinese before Latin descending")
+            << 3 << int(NameColumn) << SortState::Descending
+            << QStringList{"张三", "李四", "阿明", "Zoe", "O'Brien", "bob", "Alice", "3M公司"};
         QTest::newRow("the row-number column does not sort") << 1 << int(NumberColumn) << SortState::Ascending << keyOrder;
     }
 
@@ -709,28 +719,127 @@ private slots:
         QVERIFY(errors_.isEmpty());
     }
 
-    void dateEditReachesField_data()
+    // The visit log grid: a date column as narrow as the visit tab's and a time column.
+    DataGrid &visitGrid()
     {
-        QTest::addColumn<int>("row");
-        QTest::addColumn<QDate>("typed");
-        QTest::newRow("a date replaced") << 0 << QDate(2024, 2, 29);
-        QTest::newRow("an empty date filled") << 1 << QDate(2023, 12, 31);
+        execute(QStringLiteral("INSERT INTO CUSVST(CUSVST_CDE,CUSVST_DTE,CUSVST_TME) VALUES(1,'2024-01-05','09:30:00')"));
+        execute(QStringLiteral("INSERT INTO CUSVST(CUSVST_CDE,CUSVST_DTE,CUSVST_TME) VALUES(1,'2024-03-01',NULL)"));
+        execute(QStringLiteral("INSERT INTO CUSVST(CUSVST_CDE,CUSVST_DTE,CUSVST_TME) VALUES(1,NULL,'18:05:07')"));
+        openDataset(QStringLiteral("SELECT * FROM CUSVST WHERE CUSVST_CDE=1"));
+        DataGrid &grid = showGrid({
+            {.caption = QStringLiteral("拜访日期"), .fieldName = QStringLiteral("CUSVST_DTE"), .width = 71, .kind = ColumnKind::Date},
+            {.caption = QStringLiteral("时间"), .fieldName = QStringLiteral("CUSVST_TME"), .width = 90, .kind = ColumnKind::Time},
+            {.caption = QStringLiteral("我方人员"), .fieldName = QStringLiteral("CUSVST_ME"), .width = 90},
+        });
+        grid.setToday([] { return QDate(2024, 3, 15); });
+        grid.setEditable(true);
+        return grid;
     }
 
-    void dateEditReachesField()
+    // Keys for a cell editor: "\n" Enter, "\x7f" Delete, "^" Up, "v" Down, "\b" Backspace.
+    static void typeIntoCell(QWidget *editor, const QString &keys)
+    {
+        for (const QChar c : keys) {
+            switch (c.unicode()) {
+            case u'\n': QTest::keyClick(editor, Qt::Key_Return); break;
+            case 0x7f: QTest::keyClick(editor, Qt::Key_Delete); break;
+            case u'^': QTest::keyClick(editor, Qt::Key_Up); break;
+            case u'v': QTest::keyClick(editor, Qt::Key_Down); break;
+            case u'\b': QTest::keyClick(editor, Qt::Key_Backspace); break;
+            default: QTest::keyClicks(editor, QString(c)); break;
+            }
+            if (!editor->isVisible())
+                return; // the editor closed: the rest would go nowhere
+        }
+    }
+
+    void cellDateAndTimeEditors_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QVariant>("expected");
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<int>("rowAfter");
+        const QVariant firstDate(QDate(2024, 1, 5));
+        const QVariant firstTime(QTime(9, 30));
+        QTest::newRow("a date typed") << 0 << 0 << u"2024/2/29\n"_qs << QVariant(QDate(2024, 2, 29)) << false << 0;
+        QTest::newRow("an empty date filled") << 2 << 0 << u"2023/12/31\n"_qs << QVariant(QDate(2023, 12, 31)) << false << 2;
+        QTest::newRow("no such day") << 0 << 0 << u"2023/02/30\n"_qs << firstDate << true << 0;
+        QTest::newRow("digits alone are no date") << 0 << 0 << u"20230230\n"_qs << firstDate << true << 0;
+        QTest::newRow("Delete clears a date") << 0 << 0 << u"\x7f\n"_qs << QVariant() << false << 0;
+        QTest::newRow("Down moves on, the date unchanged") << 0 << 0 << u"v"_qs << firstDate << false << 1;
+        QTest::newRow("Up moves back, the date unchanged") << 1 << 0 << u"^"_qs << QVariant(QDate(2024, 3, 1)) << false << 0;
+        QTest::newRow("a typed date goes with a move") << 0 << 0 << u"2024/3/2v"_qs << QVariant(QDate(2024, 3, 2)) << false << 1;
+        QTest::newRow("a time typed") << 0 << 1 << u"14:05\n"_qs << QVariant(QTime(14, 5)) << false << 0;
+        QTest::newRow("no such time") << 0 << 1 << u"256199\n"_qs << firstTime << true << 0;
+        QTest::newRow("no such minute") << 0 << 1 << u"12:61\n"_qs << firstTime << true << 0;
+        QTest::newRow("Delete clears a time") << 0 << 1 << u"\x7f\n"_qs << QVariant() << false << 0;
+        QTest::newRow("Down moves on, the time unchanged") << 0 << 1 << u"v"_qs << firstTime << false << 1;
+    }
+
+    void cellDateAndTimeEditors()
     {
         QFETCH(int, row);
-        QFETCH(QDate, typed);
-        DataGrid &grid = callGrid();
-        auto *editor = qobject_cast<QDateEdit *>(editCell(grid, row, 0));
+        QFETCH(int, column);
+        QFETCH(QString, keys);
+        QFETCH(QVariant, expected);
+        QFETCH(bool, refused);
+        QFETCH(int, rowAfter);
+        DataGrid &grid = visitGrid();
+        const QString field = column == 0 ? QStringLiteral("CUSVST_DTE") : QStringLiteral("CUSVST_TME");
+        QWidget *editor = editCell(grid, row, column);
         QVERIFY(editor);
-        QCOMPARE(editor->displayFormat(), QStringLiteral("yyyy/MM/dd"));
-        QVERIFY(editor->calendarPopup());
-        editor->setDate(typed);
-        clickCell(grid, 2, 1);
+        QCOMPARE(editor->accessibleName(), column == 0 ? QStringLiteral("拜访日期") : QStringLiteral("时间"));
+        typeIntoCell(editor, keys);
+        if (dataset_->isEditing())
+            dataset_->post();
+        QCoreApplication::processEvents(); // a refusal is told once the editor is closed
 
-        QCOMPARE(stored(QStringLiteral("SELECT CUSCAL_DTE FROM CUSCAL WHERE CUSCAL_ID=%1").arg(row + 1)).toDate(), typed);
-        QCOMPARE(grid.cellText(row, 0), data::programDate(typed));
+        QCOMPARE(grid.view()->currentIndex().row(), rowAfter);
+        QCOMPARE(stored(QStringLiteral("SELECT %1 FROM CUSVST WHERE CUSVST_ID=%2").arg(field).arg(row + 1)), expected);
+        QCOMPARE(errors_, refused ? QStringList{resourceString(Res::DateInvalid)} : QStringList());
+    }
+
+    void cellCalendarOffersTodayAndClear_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QVariant>("expected");
+        QTest::newRow("today") << u"todayButton"_qs << QVariant(QDate(2024, 3, 15));
+        QTest::newRow("clear") << u"clearButton"_qs << QVariant();
+    }
+
+    void cellCalendarOffersTodayAndClear()
+    {
+        QFETCH(QString, button);
+        QFETCH(QVariant, expected);
+        common::SetChineseTexts();
+        DataGrid &grid = visitGrid();
+        QWidget *editor = editCell(grid, 0, 0);
+        QVERIFY(editor);
+        QTest::keyClick(editor, Qt::Key_Down, Qt::AltModifier);
+        auto *popup = editor->findChild<QFrame *>(QStringLiteral("datePopup"));
+        QVERIFY(popup && popup->isVisible());
+        QCOMPARE(grid.view()->currentIndex().row(), 0);
+        QCOMPARE(popup->findChild<QPushButton *>(u"todayButton"_qs)->text(), u"今天"_qs);
+        QCOMPARE(popup->findChild<QPushButton *>(u"clearButton"_qs)->text(), u"清除"_qs);
+        QTest::mouseClick(popup->findChild<QPushButton *>(button), Qt::LeftButton);
+        QVERIFY(!popup->isVisible());
+        clickCell(grid, 2, 2); // leaving the row writes it
+        QCOMPARE(stored(QStringLiteral("SELECT CUSVST_DTE FROM CUSVST WHERE CUSVST_ID=1")), expected);
+        QVERIFY(errors_.isEmpty());
+    }
+
+    void cellEditorsFitTheirCells()
+    {
+        DataGrid &grid = visitGrid();
+        for (int c : {0, 1}) {
+            QWidget *editor = editCell(grid, 0, c);
+            QVERIFY(editor);
+            const QRect cell = grid.view()->visualRect(grid.view()->currentIndex());
+            QCOMPARE(editor->geometry(), cell);
+            QTest::keyClick(editor, Qt::Key_Escape);
+        }
     }
 
     void textEditReachesField_data()
