@@ -9,6 +9,7 @@
 #include "contacts/ContactRecordOpener.h"
 #include "contacts/CusInfo.h"
 #include "controls/BoundComboBox.h"
+#include "controls/BoundDateEdit.h"
 #include "controls/BoundMemo.h"
 #include "controls/BoundTextEdit.h"
 #include "controls/GroupTree.h"
@@ -18,6 +19,7 @@
 #include "platform_fakes/FixedClock.h"
 #include "platform_fakes/ScriptedMessageBoxes.h"
 
+#include <QAccessible>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -241,6 +243,10 @@ private slots:
 
     void emptyNameIsRefused_data();
     void emptyNameIsRefused();
+    void refusedValueStopsTheSave_data();
+    void refusedValueStopsTheSave();
+    void nameSetWithoutKeysIsStored_data();
+    void nameSetWithoutKeysIsStored();
     void saveWritesOnlyAChange_data();
     void saveWritesOnlyAChange();
     void closingDropsWhatWasTyped_data();
@@ -291,6 +297,79 @@ void TestContactDialog::emptyNameIsRefused()
     click(*dialog, button.toLatin1().constData());
     QCOMPARE(store.contacts(), QStringList{QStringLiteral("王五@2/13800000000")});
     QCOMPARE(boxes.calls().size(), 1);
+}
+
+void TestContactDialog::refusedValueStopsTheSave_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::newRow("保存") << QStringLiteral("BtnSave");
+    QTest::newRow("保存并新增") << QStringLiteral("BtnSaveAll");
+}
+
+void TestContactDialog::refusedValueStopsTheSave()
+{
+    QFETCH(QString, button);
+    Store store;
+    platform::ScriptedMessageBoxes boxes;
+    platform::FixedClock clock;
+    auto dialog = newContactDialog(store, boxes, clock);
+    QApplication::setActiveWindow(dialog.get());
+    QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
+    typeInto(*dialog, QStringLiteral("CUSHF_NAM"), QStringLiteral("王五"));
+    QLineEdit *birthday = editorFor<controls::BoundDateEdit>(*dialog, QStringLiteral("CUSHF_BIR"))->lineEdit();
+    birthday->setFocus();
+    birthday->selectAll();
+    QTest::keyClicks(birthday, QStringLiteral("1985/02/30")); // still in the editor when the button is clicked
+
+    click(*dialog, button.toLatin1().constData());
+
+    QCOMPARE(boxes.calls().size(), 1);
+    QCOMPARE(boxes.calls().at(0).kind, MessageBoxes::Kind::Error);
+    QCOMPARE(boxes.calls().at(0).text, QStringLiteral("无效日期"));
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(QApplication::focusWidget(), birthday);
+    QCOMPARE(store.writes(), 0);
+
+    // Corrected, the same button writes the contact with its birthday.
+    birthday->selectAll();
+    QTest::keyClicks(birthday, QStringLiteral("1985/02/28"));
+    click(*dialog, button.toLatin1().constData());
+    QCOMPARE(boxes.calls().size(), 1);
+    QCOMPARE(store.contacts(), QStringList{QStringLiteral("王五@2")});
+    QCOMPARE(store.scalar(QStringLiteral("SELECT CUSHF_BIR FROM CUSHF")), QVariant(QDate(1985, 2, 28)));
+}
+
+void TestContactDialog::nameSetWithoutKeysIsStored_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::newRow("保存") << QStringLiteral("BtnSave");
+    QTest::newRow("保存并新增") << QStringLiteral("BtnSaveAll");
+}
+
+void TestContactDialog::nameSetWithoutKeysIsStored()
+{
+    // A screen reader or voice input sets the name through the accessibility interface.
+    QFETCH(QString, button);
+    Store store;
+    platform::ScriptedMessageBoxes boxes;
+    platform::FixedClock clock;
+    auto dialog = newContactDialog(store, boxes, clock);
+    QAccessibleInterface *name = QAccessible::queryAccessibleInterface(dialog->nameEditor()->lineEdit());
+    QVERIFY(name);
+    name->setText(QAccessible::Value, QStringLiteral("赵六"));
+    click(*dialog, button.toLatin1().constData());
+    QCOMPARE(boxes.calls().size(), 0);
+    QCOMPARE(store.contacts(), QStringList{QStringLiteral("赵六@2")});
+
+    // Emptied the same way, the name is refused: the check reads what would be written.
+    auto second = newContactDialog(store, boxes, clock);
+    QAccessible::queryAccessibleInterface(second->nameEditor()->lineEdit())->setText(QAccessible::Value, QStringLiteral("x"));
+    QAccessible::queryAccessibleInterface(second->nameEditor()->lineEdit())->setText(QAccessible::Value, QString());
+    click(*second, button.toLatin1().constData());
+    QCOMPARE(boxes.calls().size(), 1);
+    QCOMPARE(boxes.calls().at(0).text, TFRM_CusInfo::kEmptyNameText);
+    QVERIFY(second->isVisible());
+    QCOMPARE(store.contacts(), QStringList{QStringLiteral("赵六@2")});
 }
 
 void TestContactDialog::saveWritesOnlyAChange_data()

@@ -514,6 +514,40 @@ private slots:
         QVERIFY(h.boxes.calls().isEmpty());
     }
 
+    void recordTabKeepsANameThatIsEmptied_data()
+    {
+        QTest::addColumn<QString>("then");
+        QTest::newRow("another contact clicked") << QStringLiteral("click");
+        QTest::newRow("another contact, the editor not left") << QStringLiteral("contact");
+        QTest::newRow("another group") << QStringLiteral("group");
+        QTest::newRow("the program's close") << QStringLiteral("close");
+    }
+    void recordTabKeepsANameThatIsEmptied()
+    {
+        QFETCH(QString, then);
+        testing_support::TestDatabase db;
+        Harness h(db.folder());
+        h.show();
+        h.selectGroup(kGroupA);
+        const QString sql = QStringLiteral("SELECT CUSHF_NAM FROM CUSHF WHERE CUSHF_CDE=1");
+        const QVariant name = h.stored(sql);
+        h.typeInto(QStringLiteral("CUSHF_NAM"), QString());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
+        if (then == QLatin1String("click"))
+            QTest::mouseClick(h.grid().view()->viewport(), Qt::LeftButton, {},
+                              h.grid().view()->visualRect(h.grid().view()->model()->index(1, 1)).center());
+        else if (then == QLatin1String("contact"))
+            h.grid().setCurrentRow(1);
+        else if (then == QLatin1String("group"))
+            h.selectGroup(kGroupB);
+        else
+            QVERIFY(h.window.close());
+        QCOMPARE(h.stored(sql), name);
+        QCOMPARE(h.boxes.calls().size(), 1);
+        QCOMPARE(h.boxes.calls().at(0).kind, platform::MessageBoxes::Kind::Notice);
+        QCOMPARE(h.boxes.calls().at(0).text, QStringLiteral("姓名不能为空，请输入正确的姓名！"));
+    }
+
     void theWindowHoldsAndWritesTheContactDatasets()
     {
         testing_support::TestDatabase db;
