@@ -41,11 +41,49 @@ QRect GridHeader::buttonRectIn(const QRect &section) const
     return {section.right() - gap - w + 1, section.center().y() - h / 2, w, h};
 }
 
+QRect GridHeader::sectionRect(int logicalIndex) const
+{
+    return {sectionViewportPosition(logicalIndex), 0, sectionSize(logicalIndex), height()};
+}
+
 QRect GridHeader::filterButtonRect(int logicalIndex) const
 {
     if (!isFilterable(logicalIndex) || isSectionHidden(logicalIndex))
         return {};
-    return buttonRectIn(QRect(sectionViewportPosition(logicalIndex), 0, sectionSize(logicalIndex), height()));
+    return buttonRectIn(sectionRect(logicalIndex));
+}
+
+QRect GridHeader::captionRect(int logicalIndex) const
+{
+    return partsIn(sectionRect(logicalIndex), logicalIndex).caption;
+}
+
+QRect GridHeader::sortMarkRect(int logicalIndex) const
+{
+    return partsIn(sectionRect(logicalIndex), logicalIndex).mark;
+}
+
+GridHeader::Parts GridHeader::partsIn(const QRect &section, int logicalIndex) const
+{
+    Parts parts;
+    parts.caption = section.adjusted(0, 0, -2, 0);
+    if (isFilterable(logicalIndex))
+        parts.caption.setRight(buttonRectIn(section).left() - 1);
+    if (SortState(model()->headerData(logicalIndex, Qt::Horizontal, SortStateRole).toInt()) == SortState::None)
+        return parts;
+    const QString caption = model()->headerData(logicalIndex, Qt::Horizontal, Qt::DisplayRole).toString();
+    const int margin = style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this);
+    const int textWidth = fontMetrics().horizontalAdvance(caption) + 2 * margin;
+    if (parts.caption.width() - arrowWidth() >= textWidth) {
+        // Beside the caption, at the right end.
+        parts.mark = QRect(parts.caption.right() - arrowWidth() + 1, section.top(), arrowWidth(), section.height());
+        parts.caption.setRight(parts.mark.left() - 1);
+    } else {
+        // A narrow column: above the caption's middle, in the padding over the text.
+        const int room = qMax(4, (section.height() - fontMetrics().height()) / 2);
+        parts.mark = QRect(parts.caption.center().x() - arrowWidth() / 2, section.top(), arrowWidth(), room);
+    }
+    return parts;
 }
 
 void GridHeader::paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const
@@ -58,10 +96,9 @@ void GridHeader::paintSection(QPainter *painter, const QRect &rect, int logicalI
     option.rect = rect;
     style()->drawControl(QStyle::CE_HeaderSection, &option, painter, this);
 
-    QRect label = rect.adjusted(0, 0, -2, 0);
+    const Parts parts = partsIn(rect, logicalIndex);
     if (isFilterable(logicalIndex)) {
         const QRect button = buttonRectIn(rect);
-        label.setRight(button.left() - 1);
         const bool filtered = model()->headerData(logicalIndex, Qt::Horizontal, FilteredRole).toBool();
         const QColor ink = filtered ? palette().color(QPalette::Highlight) : palette().color(QPalette::ButtonText);
         // Framed, so that it reads as a button and not as the sort arrow beside it.
@@ -79,16 +116,15 @@ void GridHeader::paintSection(QPainter *painter, const QRect &rect, int logicalI
         painter->fillPath(arrow, ink);
         painter->setRenderHint(QPainter::Antialiasing, false);
     }
-    const auto sort = SortState(model()->headerData(logicalIndex, Qt::Horizontal, SortStateRole).toInt());
-    if (sort != SortState::None) {
+    if (!parts.mark.isEmpty()) {
         QStyleOptionHeader arrow = option;
-        arrow.rect = QRect(label.right() - arrowWidth() + 1, rect.top(), arrowWidth(), rect.height());
+        arrow.rect = parts.mark;
         // Ascending points up, as the users' other programs show it.
+        const auto sort = SortState(model()->headerData(logicalIndex, Qt::Horizontal, SortStateRole).toInt());
         arrow.sortIndicator = sort == SortState::Ascending ? QStyleOptionHeader::SortUp : QStyleOptionHeader::SortDown;
         style()->drawPrimitive(QStyle::PE_IndicatorHeaderArrow, &arrow, painter, this);
-        label.setRight(arrow.rect.left() - 1);
     }
-    option.rect = label;
+    option.rect = parts.caption;
     option.sortIndicator = QStyleOptionHeader::None;
     style()->drawControl(QStyle::CE_HeaderLabel, &option, painter, this);
     painter->restore();
@@ -96,11 +132,12 @@ void GridHeader::paintSection(QPainter *painter, const QRect &rect, int logicalI
 
 QSize GridHeader::sectionSizeFromContents(int logicalIndex) const
 {
+    // Room for the sort mark whether the column is sorted now or later: best fit runs
+    // after a load, and a click on the caption sorts without fitting again.
     QSize size = QHeaderView::sectionSizeFromContents(logicalIndex);
     if (isFilterable(logicalIndex))
         size.rwidth() += buttonWidth() + 2;
-    if (SortState(model()->headerData(logicalIndex, Qt::Horizontal, SortStateRole).toInt()) != SortState::None)
-        size.rwidth() += arrowWidth();
+    size.rwidth() += arrowWidth();
     return size;
 }
 

@@ -16,6 +16,11 @@ public:
 
     // Where a column's filter button is, in viewport coordinates; empty when it has none.
     QRect filterButtonRect(int logicalIndex) const;
+    // Where the caption and the sort mark are drawn, in viewport coordinates; the mark's
+    // rectangle is empty when the column is not sorted. The mark stands beside the
+    // caption where there is room, else above it in the padding: it never hides text.
+    QRect captionRect(int logicalIndex) const;
+    QRect sortMarkRect(int logicalIndex) const;
 
 signals:
     void filterButtonClicked(int logicalIndex);
@@ -26,6 +31,12 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
 
 private:
+    struct Parts {
+        QRect caption;
+        QRect mark; // empty when not sorted
+    };
+    Parts partsIn(const QRect &section, int logicalIndex) const;
+    QRect sectionRect(int logicalIndex) const;
     bool isFilterable(int logicalIndex) const;
     int buttonWidth() const;
     int arrowWidth() const;

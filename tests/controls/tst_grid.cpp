@@ -403,6 +403,40 @@ private slots:
         }
     }
 
+    void sortMarkLeavesTheCaptionReadable_data()
+    {
+        QTest::addColumn<bool>("bestFit");
+        QTest::newRow("best fit, then sorted") << true;
+        QTest::newRow("a fixed 71-pixel column") << false;
+    }
+
+    void sortMarkLeavesTheCaptionReadable()
+    {
+        QFETCH(bool, bestFit);
+        DataGrid &grid = bestFit ? contactGrid() : visitGrid();
+        const int c = bestFit ? int(NameColumn) : 0;
+        if (bestFit)
+            grid.bestFit();
+        GridHeader *h = header(grid);
+        const QString caption = h->model()->headerData(c, Qt::Horizontal).toString();
+        const QRect unsorted = h->captionRect(c);
+        QVERIFY(h->sortMarkRect(c).isEmpty());
+
+        grid.sortBy(c, SortState::Ascending);
+
+        const QFontMetrics metrics = h->fontMetrics();
+        const int margin = h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);
+        const QRect captionRect = h->captionRect(c);
+        const QRect mark = h->sortMarkRect(c);
+        QVERIFY(!mark.isEmpty());
+        QVERIFY(!mark.intersects(h->filterButtonRect(c)));
+        // The caption keeps the room its text needs, or all it had when it had less.
+        QVERIFY(captionRect.width() >= qMin(metrics.horizontalAdvance(caption) + 2 * margin, unsorted.width()));
+        const QRect text(captionRect.left() + margin, (h->height() - metrics.height()) / 2,
+                         metrics.horizontalAdvance(caption), metrics.height());
+        QVERIFY(!mark.intersects(text));
+    }
+
     // --- row numbers ---
 
     void rowNumbersCountDisplayedRows_data()
