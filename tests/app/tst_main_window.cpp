@@ -1,6 +1,7 @@
 // The main window as a user meets it: its start-up state, the banner, the toolbar, the
 // Enter rule, the close writing rows still being edited, and a start without database.
 #include "MainWindow.h"
+#include "EnterKeys.h"
 #include "TestDatabase.h"
 
 #include "contacts/ContactsPanel.h"
@@ -134,8 +135,15 @@ private slots:
         QCOMPARE(h.shell.calls().at(0).target, TFrm_Main::kWebAddress);
     }
 
+    void enterMovesTheFocusExceptInGridsAndMemos_data()
+    {
+        testing_support::addEnterKeyRows();
+    }
+
     void enterMovesTheFocusExceptInGridsAndMemos()
     {
+        QFETCH(Qt::Key, key);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
         testing_support::TestDatabase db;
         Harness h(db.folder());
         // Editors of every kind in a panel of the window, in tab order.
@@ -151,23 +159,49 @@ private slots:
         h.window.RzToolbarButton2Click();
 
         first->setFocus();
-        QTest::keyClick(first, Qt::Key_Return);
+        QTest::keyClick(first, key, modifiers);
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(memo)); // like Tab
 
         QTest::keyClicks(memo, QStringLiteral("a"));
-        QTest::keyClick(memo, Qt::Key_Return);
+        QTest::keyClick(memo, key, modifiers);
         QTest::keyClicks(memo, QStringLiteral("b"));
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(memo));
-        QCOMPARE(memo->toPlainText(), QStringLiteral("a\nb")); // a new line
+        // A new line (Shift makes it a line break within the paragraph).
+        const QString text = memo->toPlainText();
+        QCOMPARE(text.size(), 3);
+        QVERIFY(text.at(1) == u'\n' || text.at(1) == QChar::LineSeparator);
 
         grid->setFocus();
-        QTest::keyClick(grid, Qt::Key_Return);
+        QTest::keyClick(grid, key, modifiers);
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(grid)); // the grid keeps it
 
         h.window.RzToolbarButton1Click();
         h.window.contactsPanel()->tree()->setFocus();
-        QTest::keyClick(h.window.contactsPanel()->tree(), Qt::Key_Enter);
+        QTest::keyClick(h.window.contactsPanel()->tree(), key, modifiers);
         QVERIFY(QApplication::focusWidget() != h.window.contactsPanel()->tree()); // trees move on too
+    }
+
+    void enterWithControlOrAltIsLeftToTheControl_data()
+    {
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::newRow("Ctrl+Return") << Qt::KeyboardModifiers(Qt::ControlModifier);
+        QTest::newRow("Alt+Return") << Qt::KeyboardModifiers(Qt::AltModifier);
+    }
+
+    void enterWithControlOrAltIsLeftToTheControl()
+    {
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        testing_support::TestDatabase db;
+        Harness h(db.folder());
+        auto *layout = new QVBoxLayout(h.window.workPanel());
+        auto *first = new QLineEdit;
+        layout->addWidget(first);
+        layout->addWidget(new QLineEdit);
+        h.show();
+        h.window.RzToolbarButton2Click();
+        first->setFocus();
+        QTest::keyClick(first, Qt::Key_Return, modifiers);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(first));
     }
 
     void closingWritesRowsStillBeingEdited()
