@@ -83,7 +83,6 @@ void TFrm_Main::buildLayout()
     QPalette toolbarPalette = rzPanel1->palette();
     toolbarPalette.setColor(QPalette::Window, rzPanel1->palette().color(QPalette::Dark)); // button-shadow grey
     rzPanel1->setPalette(toolbarPalette);
-    rzPanel1->setMinimumWidth(94);
     const struct {
         controls::ModulePicture picture;
         const char16_t *caption;
