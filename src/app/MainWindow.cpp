@@ -5,6 +5,7 @@
 #include "contacts/ContactLogs.h"
 #include "contacts/ContactsPanel.h"
 #include "controls/ControlPictures.h"
+#include "controls/EnterKeyRule.h"
 #include "controls/GroupTree.h"
 #include "controls/LargeToolButton.h"
 #include "controls/LedBanner.h"
@@ -17,17 +18,11 @@
 #include "platform/Shell.h"
 #include "work/WorkPanel.h"
 
-#include <QAbstractItemView>
-#include <QApplication>
 #include <QCloseEvent>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QSplitter>
 #include <QStackedWidget>
-#include <QTableView>
-#include <QTextEdit>
 #include <QVBoxLayout>
 
 namespace {
@@ -46,15 +41,10 @@ TFrm_Main::TFrm_Main(Services services, QWidget *parent) : QMainWindow(parent), 
     setFont(font);
     buildLayout();
     FormCreate();
-    // Key preview: the window sees each key before the focused control does (and the
-    // banner label's pointer events, through the same filter).
-    qApp->installEventFilter(this);
+    controls::EnterKeyRule::follow(this);
 }
 
-TFrm_Main::~TFrm_Main()
-{
-    qApp->removeEventFilter(this);
-}
+TFrm_Main::~TFrm_Main() = default;
 
 void TFrm_Main::guarded(const std::function<void()> &action)
 {
@@ -79,6 +69,7 @@ void TFrm_Main::buildLayout()
     label36_->setText(kBannerText);
     label36_->adjustSize();
     label36_->setMouseTracking(true);
+    label36_->installEventFilter(this);
     outer->addWidget(rzPanel11_);
 
     // The left toolbar, its splitter and the stacked module panels.
@@ -92,7 +83,6 @@ void TFrm_Main::buildLayout()
     QPalette toolbarPalette = rzPanel1->palette();
     toolbarPalette.setColor(QPalette::Window, rzPanel1->palette().color(QPalette::Dark)); // button-shadow grey
     rzPanel1->setPalette(toolbarPalette);
-    rzPanel1->setMinimumWidth(94);
     const struct {
         controls::ModulePicture picture;
         const char16_t *caption;
@@ -328,21 +318,6 @@ void TFrm_Main::RzStatusPane3Click()
 
 // --- events ---
 
-bool TFrm_Main::FormKeyPress(QWidget *focus)
-{
-    // Enter moves on like Tab, except inside a grid (where it keeps its meaning)
-    // and in a multi-line memo (where it starts a new line).
-    if (qobject_cast<QTableView *>(focus))
-        return false;
-    for (QWidget *w = focus->parentWidget(); w; w = w->parentWidget())
-        if (qobject_cast<QAbstractItemView *>(w))
-            return false; // an editor inside a grid or tree cell: Enter ends the edit
-    if (qobject_cast<QPlainTextEdit *>(focus) || qobject_cast<QTextEdit *>(focus))
-        return false;
-    focusNextChild();
-    return true;
-}
-
 bool TFrm_Main::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == label36_) {
@@ -353,13 +328,6 @@ bool TFrm_Main::eventFilter(QObject *watched, QEvent *event)
         else if (event->type() == QEvent::MouseButtonRelease)
             guarded([this] { RzStatusPane3Click(); });
         return false;
-    }
-    if (event->type() == QEvent::KeyPress) {
-        auto *key = static_cast<QKeyEvent *>(event);
-        QWidget *focus = QApplication::focusWidget();
-        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() == Qt::NoModifier
-            && focus && focus->window() == this && watched == focus)
-            return FormKeyPress(focus);
     }
     return QMainWindow::eventFilter(watched, event);
 }

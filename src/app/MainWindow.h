@@ -3,6 +3,7 @@
 // front, the scrolling banner and the status bar. Closing it ends the program.
 #pragma once
 
+#include "controls/EnterKeyRule.h"
 #include "data/Connection.h"
 #include "data/ScratchQuery.h"
 
@@ -103,10 +104,11 @@ private:
     void FormCreate();
     void buildLayout();
     void buildNoDatabaseNotice(const QString &message);
-    bool FormKeyPress(QWidget *focus); // true: the Enter was used to move the focus
     void guarded(const std::function<void()> &action);
 
     Services services_;
+    // Enter moves the focus on in this window and in the dialogs opened over it.
+    controls::EnterKeyRule enterKeyRule_;
     data::Connection connection_;                 // ADOConnection1: the one connection
     std::unique_ptr<data::ScratchQuery> scratch_; // Temp_Quy
     bool databaseOpen_ = false;

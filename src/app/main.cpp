@@ -5,6 +5,7 @@
 #include "controls/ControlPictures.h"
 #include "platform/ApplicationFolder.h"
 #include "platform/DesktopShell.h"
+#include "platform/MessageBoxes.h"
 #include "platform/QtFileDialog.h"
 #include "platform/QtMessageBoxes.h"
 #include "platform/SystemClock.h"
@@ -18,7 +19,7 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationDisplayName(TFrm_Main::kTitle);
+    platform::MessageBoxes::setApplicationTitle(TFrm_Main::kTitle);
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
     platform::installChineseTranslation(app);
     QFont font = QApplication::font();

@@ -5,16 +5,15 @@
 #include "controls/BoundDateEdit.h"
 #include "controls/BoundMemo.h"
 #include "controls/BoundTextEdit.h"
+#include "controls/EnterKeyRule.h"
 #include "controls/PanelToolBar.h"
 #include "platform/Clock.h"
 #include "platform/Guard.h"
 #include "platform/MessageBoxes.h"
 
-#include <QApplication>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHash>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QToolBar>
@@ -110,8 +109,7 @@ TFRM_CusInfo::TFRM_CusInfo(data::Connection &connection, platform::MessageBoxes 
     connect(BtnSaveAll_, &QToolButton::clicked, this, platform::guarded(boxes_, this, [this] { BtnSaveAllClick(); }));
     connect(BtnExit_, &QToolButton::clicked, this, platform::guarded(boxes_, this, [this] { BtnExitClick(); }));
 
-    // The dialog sees key presses before the focused editor does.
-    qApp->installEventFilter(this);
+    controls::EnterKeyRule::follow(this);
 }
 
 // The editors observe the table, which tells them it is going when it is destroyed;
@@ -295,27 +293,6 @@ void TFRM_CusInfo::BtnSaveAllClick()
 void TFRM_CusInfo::BtnExitClick()
 {
     reject();
-}
-
-bool TFRM_CusInfo::FormKeyPress(QWidget *focus)
-{
-    if (focus == likeMemo_->textEdit() || focus == memoMemo_->textEdit())
-        return false;
-    focusNextChild();
-    return true;
-}
-
-bool TFRM_CusInfo::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::KeyPress) {
-        const auto *key = static_cast<QKeyEvent *>(event);
-        QWidget *focus = QApplication::focusWidget();
-        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-        const bool plain = (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
-        if (enter && plain && focus && watched == focus && focus->window() == this)
-            return FormKeyPress(focus);
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 } // namespace contacts

@@ -64,12 +64,6 @@ public:
     void BtnSaveClick();
     void BtnSaveAllClick();
     void BtnExitClick();
-    // Enter in `focus`: true when it was used to move the focus on (everywhere except
-    // in the two memos, where it starts a new line).
-    bool FormKeyPress(QWidget *focus);
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildLayout();

@@ -209,6 +209,16 @@ void GroupTree::setErrorHandler(std::function<void(const QString &)> handler)
     errorHandler_ = handler ? std::move(handler) : warn;
 }
 
+QItemSelectionModel::SelectionFlags GroupTree::selectionCommand(const QModelIndex &index, const QEvent *event) const
+{
+    // A click on blank space, or Ctrl with a click or Space on the selected node, would
+    // leave the tree without a selected node, and every command without a group.
+    const QItemSelectionModel::SelectionFlags command = QTreeWidget::selectionCommand(index, event);
+    if (!index.isValid() || (command & (QItemSelectionModel::Deselect | QItemSelectionModel::Toggle)))
+        return QItemSelectionModel::NoUpdate;
+    return command;
+}
+
 bool GroupTree::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)
 {
     return editingEnabled_ && QTreeWidget::edit(index, trigger, event);

@@ -3,7 +3,9 @@
 // selection stays highlighted when the tree has no focus, in-place editing is off
 // until the window switches it on, a right click asks for the context menu without
 // moving the selection, and a grid row dropped onto the tree is reported when the
-// window's decision allows it. The tree owns its nodes.
+// window's decision allows it. No click or key clears the selection: a tree with nodes
+// keeps one selected (only selectNode(nullptr) and removing nodes can leave none).
+// The tree owns its nodes.
 #pragma once
 
 #include <QPointer>
@@ -81,6 +83,8 @@ signals:
     void rowDropped(const QPoint &pos);
 
 protected:
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex &index,
+                                                         const QEvent *event = nullptr) const override;
     bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;

@@ -1,8 +1,7 @@
-// The status bar: panes in a row layout that ends in a stretch, so each keeps its
-// width and the space right of the last pane stays empty.
+// The status bar: panes placed one after another without a layout, so each keeps its
+// width, the space right of the last pane stays empty and the bar has no minimum width.
 #include "PanedStatusBar.h"
 
-#include <QHBoxLayout>
 #include <QMouseEvent>
 
 namespace controls {
@@ -27,13 +26,10 @@ void StatusLinkPane::mouseReleaseEvent(QMouseEvent *event)
 }
 
 PanedStatusBar::PanedStatusBar(QWidget *parent)
-    : QFrame(parent), layout_(new QHBoxLayout(this))
+    : QFrame(parent)
 {
     setFixedHeight(kHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    layout_->setContentsMargins(0, 0, 0, 0);
-    layout_->setSpacing(0);
-    layout_->addStretch(1);
 }
 
 QLabel *PanedStatusBar::addPane(const QString &name, int width, const QString &text)
@@ -57,8 +53,8 @@ void PanedStatusBar::place(QLabel *pane, const QString &name, int width, const Q
     pane->setText(text);
     pane->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     pane->setIndent(3);
-    pane->setFixedWidth(width);
-    layout_->insertWidget(layout_->count() - 1, pane);
+    pane->setGeometry(nextLeft_, 0, width, kHeight);
+    nextLeft_ += width;
 }
 
 } // namespace controls

@@ -1,12 +1,11 @@
 // A status bar 19 pixels high whose panes sit side by side from the left edge, each
 // with a fixed width; a link pane shows its text in blue under a hand cursor and
-// reports a click. Panes are children of the bar, named by the window.
+// reports a click. Panes are children of the bar, named by the window. The panes ask
+// for no width of the window: on a narrow window those past its right edge are cut off.
 #pragma once
 
 #include <QFrame>
 #include <QLabel>
-
-class QHBoxLayout;
 
 namespace controls {
 
@@ -39,7 +38,7 @@ public:
 private:
     void place(QLabel *pane, const QString &name, int width, const QString &text);
 
-    QHBoxLayout *layout_; // the panes, then a stretch that takes the rest of the width
+    int nextLeft_ = 0; // where the next pane starts
 };
 
 } // namespace controls

@@ -2,7 +2,7 @@
 // answer of a box closed without a choice, and the caption of notices and error boxes.
 #include "MessageBoxes.h"
 
-#include <QGuiApplication>
+#include <QCoreApplication>
 
 namespace platform {
 
@@ -38,7 +38,12 @@ MessageBoxes::Button MessageBoxes::escapeAnswer(Buttons buttons)
 
 QString MessageBoxes::applicationTitle()
 {
-    return QGuiApplication::applicationDisplayName();
+    return QCoreApplication::applicationName();
+}
+
+void MessageBoxes::setApplicationTitle(const QString &title)
+{
+    QCoreApplication::setApplicationName(title);
 }
 
 } // namespace platform

@@ -45,8 +45,11 @@ public:
     // otherwise No, otherwise OK, and Yes only when it is the one button.
     static Button escapeAnswer(Buttons buttons);
 
-    // The caption of the notice and of the error box: the application's display name.
+    // The caption of the notice and of the error box: the application's name.
     static QString applicationTitle();
+    // Names the application. Only the name is set, never a display name: the window
+    // system would append that to every caption ("删除确认 — ...").
+    static void setApplicationTitle(const QString &title);
 
 protected:
     MessageBoxes() = default;

@@ -1,6 +1,7 @@
 // The main window as a user meets it: its start-up state, the banner, the toolbar, the
 // Enter rule, the close writing rows still being edited, and a start without database.
 #include "MainWindow.h"
+#include "EnterKeys.h"
 #include "TestDatabase.h"
 
 #include "contacts/ContactsPanel.h"
@@ -19,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QSplitter>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -47,6 +49,18 @@ struct Harness {
         QVERIFY(QTest::qWaitForWindowActive(&window));
     }
 };
+
+// Drags a splitter handle `dx` pixels sideways with the left mouse button.
+void dragHandle(QWidget *handle, int dx)
+{
+    const QPoint from = handle->rect().center();
+    const QPoint to = from + QPoint(dx, 0);
+    QTest::mousePress(handle, Qt::LeftButton, {}, from);
+    QMouseEvent move(QEvent::MouseMove, QPointF(to), handle->mapToGlobal(QPointF(to)), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(handle, &move);
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, to);
+}
 
 } // namespace
 
@@ -134,8 +148,15 @@ private slots:
         QCOMPARE(h.shell.calls().at(0).target, TFrm_Main::kWebAddress);
     }
 
+    void enterMovesTheFocusExceptInGridsAndMemos_data()
+    {
+        testing_support::addEnterKeyRows();
+    }
+
     void enterMovesTheFocusExceptInGridsAndMemos()
     {
+        QFETCH(Qt::Key, key);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
         testing_support::TestDatabase db;
         Harness h(db.folder());
         // Editors of every kind in a panel of the window, in tab order.
@@ -151,23 +172,91 @@ private slots:
         h.window.RzToolbarButton2Click();
 
         first->setFocus();
-        QTest::keyClick(first, Qt::Key_Return);
+        QTest::keyClick(first, key, modifiers);
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(memo)); // like Tab
 
         QTest::keyClicks(memo, QStringLiteral("a"));
-        QTest::keyClick(memo, Qt::Key_Return);
+        QTest::keyClick(memo, key, modifiers);
         QTest::keyClicks(memo, QStringLiteral("b"));
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(memo));
-        QCOMPARE(memo->toPlainText(), QStringLiteral("a\nb")); // a new line
+        // A new line (Shift makes it a line break within the paragraph).
+        const QString text = memo->toPlainText();
+        QCOMPARE(text.size(), 3);
+        QVERIFY(text.at(1) == u'\n' || text.at(1) == QChar::LineSeparator);
 
         grid->setFocus();
-        QTest::keyClick(grid, Qt::Key_Return);
+        QTest::keyClick(grid, key, modifiers);
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(grid)); // the grid keeps it
 
         h.window.RzToolbarButton1Click();
         h.window.contactsPanel()->tree()->setFocus();
-        QTest::keyClick(h.window.contactsPanel()->tree(), Qt::Key_Enter);
+        QTest::keyClick(h.window.contactsPanel()->tree(), key, modifiers);
         QVERIFY(QApplication::focusWidget() != h.window.contactsPanel()->tree()); // trees move on too
+    }
+
+    void enterWithControlOrAltIsLeftToTheControl_data()
+    {
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::newRow("Ctrl+Return") << Qt::KeyboardModifiers(Qt::ControlModifier);
+        QTest::newRow("Alt+Return") << Qt::KeyboardModifiers(Qt::AltModifier);
+    }
+
+    void enterWithControlOrAltIsLeftToTheControl()
+    {
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        testing_support::TestDatabase db;
+        Harness h(db.folder());
+        auto *layout = new QVBoxLayout(h.window.workPanel());
+        auto *first = new QLineEdit;
+        layout->addWidget(first);
+        layout->addWidget(new QLineEdit);
+        h.show();
+        h.window.RzToolbarButton2Click();
+        first->setFocus();
+        QTest::keyClick(first, Qt::Key_Return, modifiers);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(first));
+    }
+
+    void toolbarSplitterChangesTheToolbarWidthBothWays()
+    {
+        testing_support::TestDatabase db;
+        Harness h(db.folder());
+        h.show();
+        auto *splitter = h.window.findChild<QSplitter *>(QStringLiteral("RzSplitter1"));
+        auto *toolbar = h.window.findChild<QWidget *>(QStringLiteral("RzPanel1"));
+        QCOMPARE(toolbar->width(), 94);
+        QCOMPARE(splitter->handleWidth(), 8);
+
+        dragHandle(splitter->handle(1), -40);
+        QCOMPARE(toolbar->width(), 54);
+        dragHandle(splitter->handle(1), 100);
+        QCOMPARE(toolbar->width(), 154);
+    }
+
+    void fitsA1024By768Screen()
+    {
+        testing_support::TestDatabase db;
+        Harness h(db.folder());
+        h.show();
+        const QSize screen(1024, 768);
+        h.window.resize(screen);
+        // Every panel laid out once, the contacts panel in front again.
+        for (int i = 1; i <= 3; ++i)
+            h.window.findChild<QToolButton *>(QStringLiteral("RzToolbarButton%1").arg((i % 3) + 1))->click();
+        QApplication::processEvents();
+
+        QVERIFY2(h.window.minimumSizeHint().width() <= screen.width(), qPrintable(QString::number(h.window.minimumSizeHint().width())));
+        QVERIFY(h.window.minimumSizeHint().height() <= screen.height());
+        QCOMPARE(h.window.size(), screen);
+        // The right-hand parts end inside the window; the status panes keep their widths.
+        for (const char *name : {"te_CUSHF_MEMO", "RzStatusBar1", "ModulePanels"}) {
+            auto *part = h.window.findChild<QWidget *>(QLatin1String(name));
+            QVERIFY2(part && part->isVisible(), name);
+            QVERIFY2(part->mapTo(&h.window, QPoint(part->width(), 0)).x() <= screen.width(), name);
+        }
+        const int paneWidths[] = {201, 80, 240, 248, 448};
+        for (int i = 0; i < 5; ++i)
+            QCOMPARE(h.window.findChild<QWidget *>(QStringLiteral("RzStatusPane%1").arg(i + 1))->width(), paneWidths[i]);
     }
 
     void closingWritesRowsStillBeingEdited()

@@ -4,6 +4,7 @@
 // after the dialog closes. The list behind the dialog is a small stand-in for the
 // contacts panel: a group list or search result, a group tree, and an after-scroll
 // reaction that records whose logs it would show.
+#include "EnterKeys.h"
 #include "TestDatabase.h"
 #include "common/PublicUnit.h"
 #include "contacts/ContactRecordOpener.h"
@@ -12,6 +13,7 @@
 #include "controls/BoundDateEdit.h"
 #include "controls/BoundMemo.h"
 #include "controls/BoundTextEdit.h"
+#include "controls/EnterKeyRule.h"
 #include "controls/GroupTree.h"
 #include "data/Connection.h"
 #include "data/Dataset.h"
@@ -256,12 +258,18 @@ private slots:
     void enterMovesToTheNextEditor();
     void enterInAMemoStartsANewLine_data();
     void enterInAMemoStartsANewLine();
+    void everyEnterKeyFollowsTheSameRule_data();
+    void everyEnterKeyFollowsTheSameRule();
     void saveAndNewTwiceStoresTwoContacts();
     void saveAndNewOnAContactOfAnotherGroup();
     void listReturnsToItsContact_data();
     void listReturnsToItsContact();
     void listChangesAreWrittenBeforeTheDialogOpens_data();
     void listChangesAreWrittenBeforeTheDialogOpens();
+
+private:
+    // The program's Enter rule, as the main window keeps it while the dialog is open.
+    controls::EnterKeyRule enterKeyRule_;
 };
 
 void TestContactDialog::emptyNameIsRefused_data()
@@ -542,6 +550,35 @@ void TestContactDialog::enterInAMemoStartsANewLine()
     typeInto(*dialog, QStringLiteral("CUSHF_NAM"), QStringLiteral("王五"));
     click(*dialog, "BtnSave");
     QCOMPARE(store.scalar(QStringLiteral("SELECT %1 FROM CUSHF").arg(field)).toString(), QStringLiteral("登山\n钓鱼"));
+}
+
+void TestContactDialog::everyEnterKeyFollowsTheSameRule_data()
+{
+    testing_support::addEnterKeyRows();
+}
+
+void TestContactDialog::everyEnterKeyFollowsTheSameRule()
+{
+    QFETCH(Qt::Key, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    Store store;
+    platform::ScriptedMessageBoxes boxes;
+    platform::FixedClock clock;
+    auto dialog = newContactDialog(store, boxes, clock);
+    QApplication::setActiveWindow(dialog.get());
+    QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
+
+    auto *name = editorFor<controls::BoundEditor>(*dialog, QStringLiteral("CUSHF_NAM"));
+    name->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+    QVERIFY(editorFor<controls::BoundEditor>(*dialog, QStringLiteral("CUSHF_SEX"))->isAncestorOf(QApplication::focusWidget()));
+
+    auto *memo = editorFor<controls::BoundMemo>(*dialog, QStringLiteral("CUSHF_MEMO"));
+    memo->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(memo->textEdit(), key, modifiers);
+    QCOMPARE(QApplication::focusWidget(), memo->textEdit());
+    QCOMPARE(memo->textEdit()->toPlainText().size(), 1); // one line break
+    QVERIFY(boxes.calls().isEmpty());
 }
 
 void TestContactDialog::saveAndNewTwiceStoresTwoContacts()

@@ -129,6 +129,8 @@ private slots:
     void nodeAt();
     void expandAllKeepsSelection();
     void selectionSignal();
+    void selectionCannotBeCleared_data();
+    void selectionCannotBeCleared();
     void removeNode_data();
     void removeNode();
     void drop_data();
@@ -524,6 +526,50 @@ void GroupTreeTest::selectionSignal()
     QCOMPARE(selection.count(), 3);
     QCOMPARE(selection.last().first().value<QTreeWidgetItem *>(), nullptr);
     QCOMPARE(window.tree->selectedNode(), nullptr);
+}
+
+void GroupTreeTest::selectionCannotBeCleared_data()
+{
+    QTest::addColumn<QString>("gesture");
+    QTest::newRow("click below the last node") << "click blank";
+    QTest::newRow("Ctrl+click below the last node") << "ctrl-click blank";
+    QTest::newRow("double click below the last node") << "double-click blank";
+    QTest::newRow("Ctrl+click on the selected node") << "ctrl-click selected";
+    QTest::newRow("Ctrl+Space on the selected node") << "ctrl-space";
+}
+
+void GroupTreeTest::selectionCannotBeCleared()
+{
+    QFETCH(QString, gesture);
+    Window window;
+    const Nodes nodes = fill(*window.tree);
+    QVERIFY(window.showActive());
+    window.tree->setFocus();
+    QTest::mouseClick(window.tree->viewport(), Qt::LeftButton, {}, window.tree->visualItemRect(nodes.customers).center());
+    QCOMPARE(window.tree->selectedNode(), nodes.customers);
+    QSignalSpy selection(window.tree, &GroupTree::selectedNodeChanged);
+    const QPoint blank = window.tree->visualItemRect(nodes.suppliers).center() + QPoint(0, 60);
+    const QPoint selected = window.tree->visualItemRect(nodes.customers).center();
+
+    if (gesture == u"click blank")
+        QTest::mouseClick(window.tree->viewport(), Qt::LeftButton, {}, blank);
+    else if (gesture == u"ctrl-click blank")
+        QTest::mouseClick(window.tree->viewport(), Qt::LeftButton, Qt::ControlModifier, blank);
+    else if (gesture == u"double-click blank")
+        QTest::mouseDClick(window.tree->viewport(), Qt::LeftButton, {}, blank);
+    else if (gesture == u"ctrl-click selected")
+        QTest::mouseClick(window.tree->viewport(), Qt::LeftButton, Qt::ControlModifier, selected);
+    else
+        QTest::keyClick(window.tree, Qt::Key_Space, Qt::ControlModifier);
+
+    QCOMPARE(window.tree->selectedNode(), nodes.customers);
+    QCOMPARE(window.tree->currentItem(), nodes.customers);
+    QCOMPARE(selection.count(), 0);
+    QCOMPARE(shownPicture(*window.tree, nodes.customers), int(controls::TreePicture::OpenFolder));
+
+    // A plain click on another node still moves the selection there.
+    QTest::mouseClick(window.tree->viewport(), Qt::LeftButton, {}, window.tree->visualItemRect(nodes.suppliers).center());
+    QCOMPARE(window.tree->selectedNode(), nodes.suppliers);
 }
 
 void GroupTreeTest::removeNode_data()

@@ -68,7 +68,7 @@ private slots:
 
 void GuardTest::initTestCase()
 {
-    QGuiApplication::setApplicationDisplayName(appTitle);
+    MessageBoxes::setApplicationTitle(appTitle);
 }
 
 void GuardTest::runGuarded_data()

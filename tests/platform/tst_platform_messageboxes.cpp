@@ -79,7 +79,7 @@ private slots:
 
 void QtMessageBoxesTest::initTestCase()
 {
-    QGuiApplication::setApplicationDisplayName(appTitle);
+    MessageBoxes::setApplicationTitle(appTitle);
     QVERIFY(platform::installChineseTranslation(*QCoreApplication::instance()));
 }
 
