@@ -16,9 +16,11 @@
 #include "platform/Guard.h"
 #include "platform/MessageBoxes.h"
 #include "platform/Shell.h"
+#include "platform/Termination.h"
 #include "work/WorkPanel.h"
 
 #include <QCloseEvent>
+#include <QDebug>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSplitter>
@@ -170,6 +172,16 @@ void TFrm_Main::FormCreate()
         return;
     }
     scratch_ = std::make_unique<data::ScratchQuery>(connection_);
+    // A change that has nothing left to be saved to is dropped with a word to the user.
+    connection_.setNoticeHandler([this](const QString &message) {
+        services_.boxes.ask(this, QStringLiteral("提示"), message, platform::MessageBoxes::Ok,
+                            platform::MessageBoxes::Icon::Information);
+    });
+    // Told now rather than at the first write that fails.
+    if (const QString reason = connection_.readOnlyReason(); !reason.isEmpty())
+        services_.boxes.ask(this, QStringLiteral("提示"),
+                            reason + QStringLiteral("\n\n可以查看资料，但所做的修改都不能保存。"),
+                            platform::MessageBoxes::Ok, platform::MessageBoxes::Icon::Exclamation);
 
     // 2. and 3. The three panels over one area, the contacts panel in front.
     gb_Cus_ = new contacts::ContactsPanel(
@@ -188,13 +200,15 @@ void TFrm_Main::FormCreate()
     connect(gb_Memo_->newGroupButton(), &QToolButton::clicked, memoTree_.get(), &common::GroupTreeCommands::addGroup);
     connect(gb_Memo_->deleteGroupButton(), &QToolButton::clicked, memoTree_.get(), &common::GroupTreeCommands::deleteGroup);
 
-    // The contact datasets join the window's lists; the contact list itself is written
-    // at the close after every other dataset (see FormClose).
+    // The contact datasets join the window's lists; the contact list itself (an edit
+    // on the record tab) is written at the close after every other dataset.
     contacts::ContactLogs &logs = gb_Cus_->logs();
     for (data::Dataset *dataset : {&gb_Cus_->contactList(), &logs.callLog(), &logs.fileLog(), &logs.visitLog()})
         addDataControlDataset(dataset);
-    for (data::Dataset *dataset : {&logs.fileLog(), &logs.visitLog(), &logs.callLog()})
-        addClosingDataset(dataset);
+    addClosingDataset(&logs.fileLog(), QStringLiteral("文件资料"));
+    addClosingDataset(&logs.visitLog(), QStringLiteral("拜访记录"));
+    addClosingDataset(&logs.callLog(), QStringLiteral("通话记录"));
+    addClosingDataset(&gb_Cus_->contactList(), QStringLiteral("客户资料"));
 
     // 4. The Chinese texts of the grid, filter and date controls.
     common::SetChineseTexts();
@@ -240,17 +254,34 @@ void TFrm_Main::EnableDataControls()
 
 bool TFrm_Main::FormClose()
 {
-    // Rows still being edited are written before the program ends; a failed write
-    // keeps the window open with the error shown. A row whose earlier write failed is
-    // still pending though no longer being edited: it is written here too.
-    return platform::runGuarded(services_.boxes, this, [this] {
-        for (data::Dataset *dataset : closingDatasets_)
-            if (dataset->hasUnwrittenChanges())
-                dataset->writePendingRows();
-        // Last, an edit made on the contacts panel's record tab.
-        if (gb_Cus_)
-            gb_Cus_->writeContactEdits();
-    });
+    // Rows still being edited are written before the program ends, and so is a row
+    // whose earlier write failed. Every dataset is tried: one that fails keeps no
+    // other's rows from being written.
+    QStringList unsaved; // what cannot be written, each with the reason
+    for (const ClosingDataset &closing : closingDatasets_) {
+        if (!closing.dataset->hasUnwrittenChanges())
+            continue;
+        QString reason;
+        const bool written = platform::runCaught([&] { closing.dataset->writePendingRows(); }, &reason);
+        if (!written)
+            unsaved << closing.description + QStringLiteral("：") + reason;
+    }
+    if (unsaved.isEmpty())
+        return true;
+    const QString list = unsaved.join(QLatin1Char('\n'));
+    if (platform::terminationRequested()) {
+        // The system is ending the program and nobody may be there to answer: it says
+        // what is lost and goes.
+        qCritical().noquote() << QStringLiteral("程序结束，下列修改没有保存：\n") + list;
+        return true;
+    }
+    // No failed write may keep the user from leaving: they choose.
+    return services_.boxes.ask(this, QStringLiteral("提示"),
+                               QStringLiteral("下列修改不能保存：\n\n%1\n\n是否仍然关闭程序？\n选择“是”关闭程序，"
+                                              "这些修改将丢失；选择“否”留在程序中。")
+                                   .arg(list),
+                               platform::MessageBoxes::YesNo, platform::MessageBoxes::Icon::Question)
+        == platform::MessageBoxes::Button::Yes;
 }
 
 void TFrm_Main::closeEvent(QCloseEvent *event)

@@ -71,8 +71,13 @@ public:
     // The modules' datasets join the window's lists: those whose controls
     // DisableDataControls stops, and those the close writes while they are editing;
     // each list keeps the order in which its datasets joined.
+    // `description` names the dataset's rows for the user ("通话记录") when the close
+    // cannot write them.
     void addDataControlDataset(data::Dataset *dataset) { dataControlDatasets_.push_back(dataset); }
-    void addClosingDataset(data::Dataset *dataset) { closingDatasets_.push_back(dataset); }
+    void addClosingDataset(data::Dataset *dataset, const QString &description)
+    {
+        closingDatasets_.push_back({dataset, description});
+    }
 
     // Stop and restart the refresh of the controls bound to the module datasets.
     void DisableDataControls();
@@ -82,7 +87,10 @@ public:
 
     // The event handlers, callable as the events would call them.
     void FormShow();
-    bool FormClose(); // false: a write failed and the window stays open
+    // Writes every closing dataset that still holds changes. When some cannot be
+    // written, asks whether to close anyway, naming them (false: the user stays);
+    // when the system asked the program to end, reports them and closes.
+    bool FormClose();
     void RzToolbarButton1Click();
     void RzToolbarButton2Click();
     void RzToolbarButton3Click();
@@ -115,8 +123,12 @@ private:
     bool shown_ = false;                           // the show reaction ran once
     // The datasets whose controls DisableDataControls stops, in that order, and those
     // the close writes when they are editing, in that order; the modules add theirs.
+    struct ClosingDataset {
+        data::Dataset *dataset;
+        QString description; // its rows as the user knows them
+    };
     std::vector<data::Dataset *> dataControlDatasets_;
-    std::vector<data::Dataset *> closingDatasets_;
+    std::vector<ClosingDataset> closingDatasets_;
 
     controls::LedBanner *rzPanel11_ = nullptr;
     QLabel *label36_ = nullptr;

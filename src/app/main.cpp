@@ -39,5 +39,7 @@ int main(int argc, char *argv[])
     // Maximised; the geometry also covers desktops whose window manager ignores that.
     Frm_Main.setGeometry(Frm_Main.screen()->availableGeometry());
     Frm_Main.showMaximized();
+    if (platform::terminationRequested())
+        return 0; // asked to end during the first show (e.g. during its error box)
     return app.exec();
 }

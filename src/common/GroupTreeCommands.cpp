@@ -111,6 +111,11 @@ void GroupTreeCommands::setNewRowCommand(std::function<void()> command)
     newRow_->setEnabled(bool(newRowCommand_));
 }
 
+void GroupTreeCommands::setBeforeDelete(std::function<void()> action)
+{
+    beforeDelete_ = std::move(action);
+}
+
 void GroupTreeCommands::addGroup()
 {
     guarded([this] {
@@ -158,6 +163,8 @@ void GroupTreeCommands::deleteGroup()
         if (boxes_.ask(owner_.data(), QStringLiteral("删除确认"), question, Boxes::OkCancel, Boxes::Icon::Exclamation)
             != Boxes::Button::Ok)
             return;
+        if (beforeDelete_)
+            beforeDelete_();
         // The rows go only together with their group: when the group's own row cannot
         // be deleted, its rows are kept as well.
         data::Transaction transaction(scratch_.dataset().connection().handle());
@@ -182,6 +189,7 @@ void GroupTreeCommands::nodeEdited(QTreeWidgetItem *node, const QString &newText
 {
     const QString &table = settings_.groupTable;
     const bool stored = guarded([&] {
+        data::refuseNul(newText, QStringLiteral("分组名称"));
         scratch_.execute(QStringLiteral("UPDATE %1 SET %1_NAM=").arg(table) + data::sqlQuoted(newText)
                          + QStringLiteral(" WHERE %1_ID=").arg(table) + QString::number(GroupTree::groupId(node)));
     });

@@ -77,6 +77,10 @@ public:
     // What the context menu's second item runs (a new contact or memo in the selected
     // group); the item is disabled while there is none.
     void setNewRowCommand(std::function<void()> command);
+    // What runs after the delete question is answered OK and before anything is
+    // deleted: the module writes the edits its lists still hold. An error it throws
+    // ends the delete with nothing deleted.
+    void setBeforeDelete(std::function<void()> action);
 
 public slots:
     // "新增组别" and the toolbar's "新组别": a child "新组" of the selected group,
@@ -104,6 +108,7 @@ private:
     SelectionReaction selectionReaction_; // the module's, or none
     bool reactionAttached_ = true;        // off while load() adds the nodes
     std::function<void()> newRowCommand_; // the module's, or none
+    std::function<void()> beforeDelete_;  // the module's, or none
     QPointer<QMenu> menu_;                // child of the tree; deleted with this object
     QAction *newRow_ = nullptr;           // the menu's second item
 };

@@ -226,6 +226,7 @@ void ContactsPanel::wireCommands()
     connect(deleteGroup_, &QToolButton::clicked, treeCommands_.get(), &common::GroupTreeCommands::deleteGroup);
     treeCommands_->setSelectionReaction([this](qint64 groupId) { tvwFoldersChange(groupId); });
     treeCommands_->setNewRowCommand([this] { N2Click(); });
+    treeCommands_->setBeforeDelete([this] { writePendingEdits(); });
     connect(BtnNew_, &QToolButton::clicked, this, guarded(boxes_, owner_, [this] { BtnNewClick(); }));
     connect(GV_CUSHF_, &controls::DataGrid::cellDoubleClicked, this,
             guarded(boxes_, owner_, [this] { GV_CUSHFCellDblClick(); }));
@@ -239,8 +240,11 @@ void ContactsPanel::wireCommands()
 
 // --- the list ---
 
-void ContactsPanel::writeContactEdits()
+void ContactsPanel::writePendingEdits()
 {
+    writeOutstanding(logs_->callLog());
+    writeOutstanding(logs_->visitLog());
+    writeOutstanding(logs_->fileLog());
     writeOutstanding(Cushf_Quy_);
 }
 
@@ -287,6 +291,7 @@ void ContactsPanel::btn_FoundClick()
     const QString text = te_Search_->text();
     if (item <= 0 || text.isEmpty())
         return;
+    data::refuseNul(text, QStringLiteral("查找内容")); // before the list closes
     Cushf_Quy_.close();
     Cushf_Quy_.clearSql();
     Cushf_Quy_.addSql(QStringLiteral("SELECT * FROM CUSHF WHERE 1=1 and"));
@@ -305,9 +310,7 @@ void ContactsPanel::BtnDeleteClick()
         return;
     // A log row still being edited is written first, so the statements below remove
     // it too instead of the next reload writing it back for a contact that is gone.
-    writeOutstanding(logs_->callLog());
-    writeOutstanding(logs_->visitLog());
-    writeOutstanding(logs_->fileLog());
+    writePendingEdits();
     const QString code = QString::number(Cushf_Quy_.asInteger(kCodeField));
     scratch_.execute(QStringLiteral("DELETE FROM CUSCAL WHERE CUSCAL_CDE=") + code);
     scratch_.execute(QStringLiteral("DELETE FROM CUSFLE WHERE CUSFLE_CDE=") + code);

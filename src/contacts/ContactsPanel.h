@@ -81,9 +81,11 @@ public:
     data::Dataset &contactList() { return Cushf_Quy_; } // Cushf_Quy
     ContactLogs &logs() const { return *logs_; }
 
-    // Writes a record-tab edit still held by the contact list (also one whose earlier
-    // write failed); throws data::DbError when the database refuses.
-    void writeContactEdits();
+    // Writes what the logs and the contact list still hold: a row being typed, or rows
+    // whose earlier write failed. A command that deletes rows runs it first, so no
+    // edit is left to be written later against a row that is gone. Throws
+    // data::DbError when the database refuses.
+    void writePendingEdits();
 
     // --- the handlers, callable as the events call them; each throws what the
     // database throws (the events run them under the program's guard) ---
@@ -122,7 +124,7 @@ private:
     data::ScratchQuery &scratch_; // Temp_Quy
     platform::MessageBoxes &boxes_;
     QWidget *owner_;              // the main window: owner of the boxes
-    data::Dataset Cushf_Quy_;     // the contact list; batch writes, see writeContactEdits()
+    data::Dataset Cushf_Quy_;     // the contact list; batch writes, see writePendingEdits()
     std::unique_ptr<ContactLogs> logs_;
     std::unique_ptr<common::GroupTreeCommands> treeCommands_;
     std::unique_ptr<ContactRecordOpener> opener_;

@@ -4,7 +4,9 @@
 #include "Dataset.h"
 #include "DbError.h"
 #include "JetFunctions.h"
+#include "Schema.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
@@ -48,6 +50,18 @@ static QString localPath(const QString &dataSource)
 #endif
 }
 
+// Why nothing could be written to the file, or empty. A write needs the file and,
+// for its journal beside it, the folder.
+static QString readOnlyReasonFor(sqlite3 *db, const QFileInfo &file)
+{
+    if (sqlite3_db_readonly(db, "main") == 1 || !file.isWritable())
+        return QStringLiteral("数据库文件“%1”是只读的。").arg(QDir::toNativeSeparators(file.filePath()));
+    if (!QFileInfo(file.absolutePath()).isWritable())
+        return QStringLiteral("数据库文件所在的文件夹“%1”不可写，保存时无法建立日志文件。")
+            .arg(QDir::toNativeSeparators(file.absolutePath()));
+    return {};
+}
+
 void Connection::open(const QString &connectionString)
 {
     if (db_)
@@ -59,7 +73,10 @@ void Connection::open(const QString &connectionString)
     const QString prefix = QStringLiteral("无法打开数据库文件“%1”：").arg(QDir::toNativeSeparators(path));
 
     // Checked here only to word the message; the engine is also told never to create.
-    if (!QFileInfo(path).isFile())
+    const QFileInfo file(path);
+    if (file.isDir())
+        throw DbError(prefix + QStringLiteral("这是一个文件夹，不是数据库文件。"));
+    if (!file.isFile())
         throw DbError(prefix + QStringLiteral("文件不存在。(unable to open database file)"));
 
     sqlite3 *db = nullptr;
@@ -85,6 +102,16 @@ void Connection::open(const QString &connectionString)
             message = QStringLiteral("密码不正确，或者它不是本程序的数据库文件。(") + message + QLatin1Char(')');
         failWith(message);
     }
+    // A file that opens but lacks the program's tables (an empty file among them) is
+    // not this program's database: nothing would work on it.
+    QStringList missing;
+    try {
+        missing = missingProgramTables(db);
+    } catch (const DbError &e) {
+        failWith(e.message());
+    }
+    if (!missing.isEmpty())
+        failWith(QStringLiteral("它不是本程序的数据库文件，其中没有本程序的数据表（缺少 %1）。").arg(missing.join(QStringLiteral("、"))));
     for (const char *pragma : {"PRAGMA cell_size_check=ON", "PRAGMA mmap_size=0",
                                "PRAGMA journal_mode=DELETE", "PRAGMA synchronous=FULL"}) {
         if (sqlite3_exec(db, pragma, nullptr, nullptr, nullptr) != SQLITE_OK)
@@ -96,6 +123,7 @@ void Connection::open(const QString &connectionString)
         failWith(e.message());
     }
     db_ = db;
+    readOnlyReason_ = readOnlyReasonFor(db, file);
 }
 
 void Connection::disconnect()
@@ -109,11 +137,20 @@ void Connection::disconnect()
         sqlite3_close_v2(db_);
         db_ = nullptr;
     }
+    readOnlyReason_.clear();
 }
 
 void Connection::connect()
 {
     open(connectionString_);
+}
+
+void Connection::notice(const QString &message) const
+{
+    if (noticeHandler_)
+        noticeHandler_(message);
+    else
+        qWarning().noquote() << message;
 }
 
 int Connection::execute(const QString &sql, const Params &params)

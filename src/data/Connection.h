@@ -7,6 +7,7 @@
 #include "Statement.h"
 
 #include <QString>
+#include <functional>
 #include <vector>
 
 struct sqlite3;
@@ -38,11 +39,20 @@ public:
     void connect();
 
     bool isOpen() const { return db_ != nullptr; }
+    // When the open file cannot be written (a read-only file, or a folder where no
+    // journal can be made): why, for telling the user at once; else empty.
+    QString readOnlyReason() const { return readOnlyReason_; }
     QString connectionString() const { return connectionString_; }
     QString filePath() const { return filePath_; }
 
     // Runs one statement without result rows; returns the number of rows it changed.
     int execute(const QString &sql, const Params &params = {});
+
+    // Where the datasets tell the user of something that is no error, such as a change
+    // dropped because its row is gone; without a handler it goes to the debug output.
+    using NoticeHandler = std::function<void(const QString &message)>;
+    void setNoticeHandler(NoticeHandler handler) { noticeHandler_ = std::move(handler); }
+    void notice(const QString &message) const;
 
     sqlite3 *handle() const; // throws DbError when not open
 
@@ -55,7 +65,9 @@ private:
     sqlite3 *db_ = nullptr;           // open engine handle, or null
     QString connectionString_;        // as set by open()
     QString filePath_;                // the data source of that text
+    QString readOnlyReason_;          // why the open file cannot be written, or empty
     std::vector<Dataset *> datasets_; // every dataset using this connection
+    NoticeHandler noticeHandler_;     // the user's notices, or none
 };
 
 } // namespace data

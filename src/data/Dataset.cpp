@@ -17,6 +17,7 @@ struct Dataset::Row {
     RowStatus status = RowStatus::Unchanged;
     uint64_t changed = 0;               // columns to write (bit 63 stands for 63 and above)
     RowData data;                       // the posted values
+    RowData original;                   // while Modified: the values as read, which the write expects to find
 };
 
 struct Dataset::RowStore {
@@ -623,12 +624,13 @@ void Dataset::post()
             if ((editMask_ & columnBit(c)) && !editBuffer_.sameCell(c, row->data))
                 changed |= columnBit(c);
         if (changed) {
-            row->data = editBuffer_;
-            row->changed |= changed;
             if (row->status == RowStatus::Unchanged) {
+                row->original = row->data;
                 row->status = RowStatus::Modified;
                 pending_.push_back(row);
             }
+            row->data = editBuffer_;
+            row->changed |= changed;
         }
     }
     state_ = DatasetState::Browsing;
@@ -717,7 +719,15 @@ void Dataset::writePending()
     auto writes = [&](const Row &row, int c) {
         return c != keyColumn_ && !fields_[size_t(c)].originColumn.isEmpty() && (row.changed & columnBit(c));
     };
+    auto rowStored = [&](const QVariant &keyValue) {
+        Statement exists(db, QStringLiteral("SELECT 1 FROM %1 WHERE %2=?").arg(table, key));
+        exists.bind(1, keyValue);
+        return exists.step();
+    };
     std::vector<std::pair<Row *, int64_t>> newKeys;
+    std::vector<Row *> gone;              // changed rows no longer in the file
+    std::shared_ptr<Row> conflicted;      // a changed row someone else changed first
+    QStringList conflictedColumns;
     {
         Transaction transaction(db);
         for (const std::shared_ptr<Row> &row : rows) {
@@ -739,7 +749,10 @@ void Dataset::writePending()
             case RowStatus::Modified:
                 if (names.isEmpty())
                     continue;
-                sql = QStringLiteral("UPDATE %1 SET %2=? WHERE %3=?").arg(table, names.join(QStringLiteral("=?,")), key);
+                // Optimistic locking: the change goes in only where the columns it
+                // changes still hold what was read, so nobody's value is overwritten.
+                sql = QStringLiteral("UPDATE %1 SET %2=? WHERE %3=? AND %4 IS ?")
+                          .arg(table, names.join(QStringLiteral("=?,")), key, names.join(QStringLiteral(" IS ? AND ")));
                 break;
             case RowStatus::Deleted:
                 sql = QStringLiteral("DELETE FROM %1 WHERE %2=?").arg(table, key);
@@ -753,14 +766,39 @@ void Dataset::writePending()
             for (int c : columns)
                 statement.bind(bindAt++, row->data.stored(c));
             if (row->status != RowStatus::Inserted)
-                statement.bind(bindAt, row->data.stored(keyColumn_));
+                statement.bind(bindAt++, row->data.stored(keyColumn_));
+            if (row->status == RowStatus::Modified)
+                for (int c : columns)
+                    statement.bind(bindAt++, row->original.stored(c));
             statement.step();
-            if (row->status == RowStatus::Inserted)
+            if (row->status == RowStatus::Inserted) {
                 newKeys.emplace_back(row.get(), sqlite3_last_insert_rowid(db));
-            else if (row->status == RowStatus::Modified && sqlite3_changes(db) != 1)
-                throw DbError(QStringLiteral("要保存的记录在数据库中已不存在（可能已被删除），本批修改没有保存。"));
+            } else if (row->status == RowStatus::Modified && sqlite3_changes(db) != 1) {
+                if (!rowStored(row->data.stored(keyColumn_))) {
+                    gone.push_back(row.get()); // nothing left to save it to
+                    continue;
+                }
+                conflicted = row;
+                for (int c : columns)
+                    conflictedColumns << fields_[size_t(c)].name;
+                break; // the batch fails: rolled back as the transaction ends uncommitted
+            }
         }
-        transaction.commit();
+        if (!conflicted)
+            transaction.commit();
+    }
+    if (conflicted) {
+        // The other program's values stand: this change is dropped and the row shows
+        // what the file holds now, so the user sees it and a reload never fails on it.
+        conflicted->status = RowStatus::Unchanged;
+        conflicted->changed = 0;
+        conflicted->original = RowData();
+        pending_.erase(std::remove(pending_.begin(), pending_.end(), conflicted), pending_.end());
+        const int at = indexOfSerial(conflicted->serial);
+        rereadRow(at);
+        throw DbError(QStringLiteral("这条记录在读取之后已被其他用户或程序修改（%1），为了不覆盖别人的修改，"
+                                     "您对它的修改没有保存。现在显示的是数据库中的内容，需要时请重新修改。")
+                          .arg(conflictedColumns.join(QStringLiteral("、"))));
     }
     // Only now, with everything stored, do the rows stop being pending.
     for (auto &[row, newKey] : newKeys)
@@ -768,6 +806,7 @@ void Dataset::writePending()
     for (const std::shared_ptr<Row> &row : rows) {
         row->status = RowStatus::Unchanged;
         row->changed = 0;
+        row->original = RowData();
     }
     pending_.erase(std::remove_if(pending_.begin(), pending_.end(),
                                   [](const std::shared_ptr<Row> &r) { return r->status == RowStatus::Unchanged; }),
@@ -780,6 +819,10 @@ void Dataset::writePending()
                 notify(DatasetEvent::RowChanged, at);
         }
     }
+    // Told last, with the dataset consistent again: the notice may open a box.
+    if (!gone.empty())
+        connection_->notice(QStringLiteral("要保存的记录在数据库中已不存在（可能已被删除），对它的修改无处保存，已经放弃。%1")
+                                .arg(gone.size() > 1 ? QStringLiteral("（共 %1 条记录）").arg(gone.size()) : QString()));
 }
 
 int Dataset::indexOfSerial(uint64_t serial) const

@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QUuid>
 #include <sqlcipher/sqlite3.h>
 
@@ -56,6 +57,22 @@ QStringList schemaStatements()
         QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES ('CUSGUP', 1)"),
         QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES ('NTEGUP', 1)"),
     };
+}
+
+QStringList missingProgramTables(sqlite3 *db)
+{
+    static const QRegularExpression created(QStringLiteral(R"(^CREATE (?:TABLE|VIEW) (\w+))"));
+    QStringList missing;
+    for (const QString &statement : schemaStatements()) {
+        const QRegularExpressionMatch m = created.match(statement);
+        if (!m.hasMatch())
+            continue;
+        Statement lookup(db, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type IN ('table','view') AND name=?"));
+        lookup.bind(1, m.captured(1));
+        if (!lookup.step())
+            missing << m.captured(1);
+    }
+    return missing;
 }
 
 void createDatabaseFile(const QString &path, const QString &password)

@@ -5,10 +5,17 @@
 #include <QString>
 #include <QStringList>
 
+struct sqlite3;
+
 namespace data {
 
 // The statements that build an empty database, in order.
 QStringList schemaStatements();
+
+// The tables and views of schemaStatements() that the open file `db` lacks: empty for
+// a file of this program, all of them for an empty file. Throws DbError when the
+// engine cannot read the schema.
+QStringList missingProgramTables(sqlite3 *db);
 
 // Creates a new database file at `path`, keyed with `password`. Refuses an existing
 // file; on any failure nothing is left behind. Throws DbError with the reason.

@@ -16,6 +16,8 @@ Statement::Statement(sqlite3 *db, const QString &sql) : db_(db)
 {
     if (!db_)
         throw DbError(QStringLiteral("数据库连接没有打开。"));
+    if (sql.contains(QChar(0))) // the engine would read the text only up to it
+        throw DbError(QStringLiteral("SQL 文本中含有空字符（NUL），不能执行。"));
     const QByteArray utf8 = sql.toUtf8();
     const char *tail = nullptr;
     const int rc = sqlite3_prepare_v2(db_, utf8.constData(), int(utf8.size()), &stmt_, &tail);
@@ -73,9 +75,9 @@ void Statement::bind(int index, const QVariant &value)
             break;
         }
         default: {
-            // Dates and times go in their stored form; a text in the program's date-time
-            // pattern stands for the stored moment of that second.
-            const QByteArray t = storedParameterText(value).toUtf8();
+            // Text goes in exactly as given; dates and times in their stored form.
+            const QByteArray t = (value.typeId() == QMetaType::QString ? value.toString()
+                                                                       : storedParameterText(value)).toUtf8();
             rc = sqlite3_bind_text64(stmt_, index, t.constData(), sqlite3_uint64(t.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
         }
         }
@@ -99,7 +101,10 @@ void Statement::bindNamed(const Params &params)
         }
         if (it == params.constEnd())
             throw DbError(QStringLiteral("参数 %1 没有值。").arg(raw ? QString::fromUtf8(raw) : QString::number(i)));
-        bind(i, it.value());
+        // A named parameter (:DTE) given as text in the program's date-time pattern
+        // stands for the stored moment of that second.
+        const QVariant &value = it.value();
+        bind(i, value.typeId() == QMetaType::QString ? QVariant(storedParameterText(value)) : value);
     }
 }
 

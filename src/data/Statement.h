@@ -23,8 +23,10 @@ public:
     Statement(const Statement &) = delete;
     Statement &operator=(const Statement &) = delete;
 
-    void bind(int index, const QVariant &value);     // 1-based
-    void bindNamed(const Params &params);            // every :NAME of the text must be given
+    void bind(int index, const QVariant &value);     // 1-based; text exactly as given
+    // Every :NAME of the text must be given; a text in the program's date or date-time
+    // pattern is bound as the stored form of that moment.
+    void bindNamed(const Params &params);
     bool step();                                     // true while a row is there
     void reset();
     sqlite3_stmt *handle() const { return stmt_; }

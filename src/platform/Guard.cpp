@@ -30,21 +30,36 @@ QString unknownErrorText()
     return QStringLiteral("未知错误");
 }
 
-bool runGuarded(MessageBoxes &boxes, QWidget *owner, const std::function<void()> &action) noexcept
+bool runCaught(const std::function<void()> &action, QString *message) noexcept
 {
-    QString message;
+    QString caught;
     try {
         action();
         return true;
     } catch (const std::exception &error) {
         try {
-            message = QString::fromUtf8(error.what());
+            caught = QString::fromUtf8(error.what());
         } catch (...) {
             // The message could not be read: the unknown-error text stands in for it.
         }
     } catch (...) {
         // An error that carries no message: the unknown-error text stands in for it.
     }
+    if (message) {
+        try {
+            *message = caught.isEmpty() ? unknownErrorText() : caught;
+        } catch (...) {
+            // No memory left for the text: the caller still learns that the action failed.
+        }
+    }
+    return false;
+}
+
+bool runGuarded(MessageBoxes &boxes, QWidget *owner, const std::function<void()> &action) noexcept
+{
+    QString message;
+    if (runCaught(action, &message))
+        return true;
     report(boxes, owner, message);
     return false;
 }

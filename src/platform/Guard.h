@@ -17,6 +17,12 @@ namespace platform {
 // The message shown for an error that carries no message of its own.
 QString unknownErrorText();
 
+// Runs `action`. Any exception it lets through is caught and its message (a
+// std::exception's what() read as UTF-8, else unknownErrorText()) put into `message`
+// when given; nothing is shown. Returns true when the action ran to its end. Never
+// throws. For a caller that reports the failure its own way.
+bool runCaught(const std::function<void()> &action, QString *message) noexcept;
+
 // Runs `action`. Any exception it lets through is caught: a std::exception shows its
 // what() (read as UTF-8) in the standard error box owned by `owner`, anything else
 // shows unknownErrorText(); the action ends there. Returns true when the action ran to

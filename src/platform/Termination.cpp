@@ -20,6 +20,15 @@ bool terminationRequested()
     return requested;
 }
 
+void requestTermination()
+{
+    requested = true;
+    QApplication::closeAllWindows();
+    // A window that still refused, or a modal loop that is running, does not keep the
+    // program alive: every event loop ends, and the program's entry returns.
+    QCoreApplication::exit(0);
+}
+
 #ifdef Q_OS_UNIX
 namespace {
 
@@ -41,8 +50,7 @@ void closeWindowsOnTermination(QObject *parent)
     QObject::connect(notifier, &QSocketNotifier::activated, parent, [] {
         char byte;
         [[maybe_unused]] const auto read = ::read(signalPipe[1], &byte, 1);
-        requested = true;
-        QApplication::closeAllWindows();
+        requestTermination();
     });
     struct sigaction action = {};
     action.sa_handler = onSignal;

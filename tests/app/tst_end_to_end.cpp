@@ -1,14 +1,74 @@
 // The built program, started as a user would from a folder of its own: it comes up
-// with its database and closes cleanly when asked to end; beside no database it
-// still opens.
+// with its database and closes cleanly when asked to end; beside no database, an
+// empty file or a damaged one it still opens, shows the error, and ends when asked.
 #include "TestDatabase.h"
 
 #include "data/ConnectionString.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <sqlcipher/sqlite3.h>
+
+namespace {
+
+// Whether the process sits in an event loop (its own or an error box's), waiting
+// for input: it has come up as far as it will without a user.
+bool waitsForInput(qint64 pid)
+{
+#ifdef Q_OS_LINUX
+    QFile wchan(QStringLiteral("/proc/%1/wchan").arg(pid));
+    return wchan.open(QIODevice::ReadOnly) && wchan.readAll().contains("poll");
+#else
+    Q_UNUSED(pid);
+    QTest::qWait(2000);
+    return true;
+#endif
+}
+
+// Waits until the process has waited for input over several looks in a row.
+bool waitUntilItWaitsForInput(const QProcess &process)
+{
+    const QDeadlineTimer deadline(20000);
+    for (int quiet = 0; !deadline.hasExpired(); QTest::qWait(50)) {
+        if (process.state() != QProcess::Running)
+            return false;
+        quiet = waitsForInput(process.processId()) ? quiet + 1 : 0;
+        if (quiet == 6)
+            return true;
+    }
+    return false;
+}
+
+// Fills the first page of table CUSGUP with noise: the file opens, and reading the
+// groups fails when the window is first shown.
+bool damageGroupTable(const QString &path)
+{
+    sqlite3 *db = nullptr;
+    int rootPage = 0, pageSize = 0;
+    if (sqlite3_open(QFile::encodeName(path).constData(), &db) == SQLITE_OK) {
+        sqlite3_key(db, data::kDatabasePassword, int(qstrlen(data::kDatabasePassword)));
+        auto readInt = [db](const char *sql) {
+            sqlite3_stmt *stmt = nullptr;
+            int value = 0;
+            if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
+                value = sqlite3_column_int(stmt, 0);
+            sqlite3_finalize(stmt);
+            return value;
+        };
+        rootPage = readInt("SELECT rootpage FROM sqlite_master WHERE name='CUSGUP'");
+        pageSize = readInt("PRAGMA page_size");
+    }
+    sqlite3_close(db);
+    QFile file(path);
+    if (rootPage < 2 || pageSize <= 0 || !file.open(QIODevice::ReadWrite) || !file.seek(qint64(rootPage - 1) * pageSize))
+        return false;
+    return file.write(QByteArray(pageSize, '\x55')) == pageSize;
+}
+
+} // namespace
 
 class EndToEndTest : public QObject {
     Q_OBJECT
@@ -16,35 +76,42 @@ class EndToEndTest : public QObject {
 private slots:
     void startsAndClosesCleanly_data()
     {
-        QTest::addColumn<bool>("withDatabase");
-        QTest::newRow("with its database") << true;
-        QTest::newRow("beside no database") << false;
+        QTest::addColumn<QString>("database");
+        QTest::newRow("with its database") << QStringLiteral("made");
+        QTest::newRow("beside no database") << QStringLiteral("none");
+        QTest::newRow("a zero-byte file") << QStringLiteral("empty");
+        QTest::newRow("a damaged file") << QStringLiteral("damaged");
     }
 
     void startsAndClosesCleanly()
     {
-        QFETCH(bool, withDatabase);
+        QFETCH(QString, database);
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString program = dir.filePath(QStringLiteral("orchidvale"));
         QVERIFY(QFile::copy(QStringLiteral(ORCHIDVALE_EXECUTABLE), program));
-        const QString database = data::databasePathIn(dir.path());
-        if (withDatabase)
-            QCOMPARE(testing_support::TestDatabase::runTool({database}), 0);
+        const QString path = data::databasePathIn(dir.path());
+        if (database == QStringLiteral("made") || database == QStringLiteral("damaged"))
+            QCOMPARE(testing_support::TestDatabase::runTool({path}), 0);
+        if (database == QStringLiteral("damaged"))
+            QVERIFY(damageGroupTable(path));
+        if (database == QStringLiteral("empty")) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
 
         QProcess process;
         process.setProcessChannelMode(QProcess::MergedChannels);
         process.start(program, {});
         QVERIFY(process.waitForStarted());
-        QTest::qWait(2000); // up and showing (or showing its error) by now
-        QCOMPARE(process.state(), QProcess::Running);
+        QVERIFY2(waitUntilItWaitsForInput(process), process.readAll().constData()); // up, or showing its error
 
         process.terminate(); // the system asks it to end: it closes its windows
         QVERIFY2(process.waitForFinished(20000), process.readAll().constData());
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);
         QCOMPARE(process.exitCode(), 0);
-        QCOMPARE(QFile::exists(database), withDatabase); // never creates the file
-        QVERIFY(!QFile::exists(database + QStringLiteral("-journal")));
+        QCOMPARE(QFile::exists(path), database != QStringLiteral("none")); // never creates the file
+        QVERIFY(!QFile::exists(path + QStringLiteral("-journal")));
     }
 };
 

@@ -9,14 +9,18 @@
 #include "controls/LedBanner.h"
 #include "data/Dataset.h"
 #include "data/DbError.h"
+#include "data/ScratchQuery.h"
+#include "contacts/ContactLogs.h"
 #include "memos/MemoPanel.h"
 #include "platform_fakes/FixedClock.h"
 #include "platform_fakes/FixedExecutableFolder.h"
 #include "platform_fakes/RecordingShell.h"
 #include "platform_fakes/ScriptedFileDialog.h"
 #include "platform_fakes/ScriptedMessageBoxes.h"
+#include "platform/Termination.h"
 #include "work/WorkPanel.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -24,12 +28,51 @@
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QtTest>
 #include <sqlcipher/sqlite3.h>
 
 using platform::MessageBoxes;
 
 namespace {
+
+QStringList storedCallNotes(data::Connection &connection)
+{
+    data::ScratchQuery scratch(connection);
+    data::Dataset &calls = scratch.read(QStringLiteral("SELECT CUSCAL_NOTE FROM CUSCAL"));
+    QStringList notes;
+    for (calls.first(); !calls.eof(); calls.next())
+        notes << calls.asString(0);
+    return notes;
+}
+
+// A call row still being typed, in a dataset that the window's close writes.
+std::unique_ptr<data::Dataset> callBeingTyped(TFrm_Main &window)
+{
+    auto calls = std::make_unique<data::Dataset>(window.connection(), data::WriteMode::Batch);
+    calls->addSql(QStringLiteral("select * from CUSCAL WHERE 1=0"));
+    calls->open();
+    window.addClosingDataset(calls.get(), QStringLiteral("通话记录"));
+    calls->append();
+    calls->setValue(QStringLiteral("CUSCAL_NOTE"), QStringLiteral("still typing"));
+    return calls;
+}
+
+// Rows put into the file before the window opens it.
+void seed(const testing_support::TestDatabase &db, const QStringList &statements)
+{
+    data::Connection connection;
+    connection.open(db.connectionString());
+    for (const QString &statement : statements)
+        connection.execute(statement);
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 // A main window on a database of its own, with scripted platform services.
 struct Harness {
@@ -264,37 +307,144 @@ private slots:
         testing_support::TestDatabase db;
         Harness h(db.folder());
         h.show();
-        data::Dataset calls(h.window.connection(), data::WriteMode::Batch);
-        calls.addSql(QStringLiteral("select * from CUSCAL WHERE 1=0"));
-        calls.open();
-        h.window.addClosingDataset(&calls);
-        calls.append();
-        calls.setValue(QStringLiteral("CUSCAL_NOTE"), QStringLiteral("still typing"));
+        const std::unique_ptr<data::Dataset> calls = callBeingTyped(h.window);
 
-        // A write that fails keeps the window open, with the error shown.
-        sqlite3_exec(h.window.connection().handle(), "PRAGMA query_only=1", nullptr, nullptr, nullptr);
-        QVERIFY(!h.window.close());
-        QVERIFY(h.window.isVisible());
-        QCOMPARE(h.boxes.calls().size(), 1);
-        QCOMPARE(h.boxes.calls().at(0).kind, MessageBoxes::Kind::Error);
-
-        sqlite3_exec(h.window.connection().handle(), "PRAGMA query_only=0", nullptr, nullptr, nullptr);
         QVERIFY(h.window.close());
-        data::Dataset check(h.window.connection(), data::WriteMode::Batch);
-        check.addSql(QStringLiteral("SELECT * FROM CUSCAL"));
-        check.open();
-        QCOMPARE(check.rowCount(), 1);
-        QCOMPARE(check.asString(QStringLiteral("CUSCAL_NOTE")), QStringLiteral("still typing"));
+        QVERIFY(h.boxes.calls().isEmpty());
+        QCOMPARE(storedCallNotes(h.window.connection()), QStringList{QStringLiteral("still typing")});
+    }
+
+    // A write at closing that fails (here: the file refuses writes) never traps the
+    // user: they are asked whether to close anyway, told what will not be saved.
+    void aCloseThatCannotWriteAsksWhetherToCloseAnyway_data()
+    {
+        QTest::addColumn<bool>("closeAnyway");
+        QTest::newRow("close anyway") << true;
+        QTest::newRow("stay") << false;
+    }
+
+    void aCloseThatCannotWriteAsksWhetherToCloseAnyway()
+    {
+        QFETCH(bool, closeAnyway);
+        testing_support::TestDatabase db;
+        Harness h(db.folder());
+        h.show();
+        const std::unique_ptr<data::Dataset> calls = callBeingTyped(h.window);
+
+        sqlite3_exec(h.window.connection().handle(), "PRAGMA query_only=1", nullptr, nullptr, nullptr);
+        h.boxes.enqueueAnswer(closeAnyway ? MessageBoxes::Button::Yes : MessageBoxes::Button::No);
+        const bool closed = h.window.close();
+        QCOMPARE(h.boxes.calls().size(), 1);
+        const auto question = h.boxes.calls().at(0);
+        QCOMPARE(question.kind, MessageBoxes::Kind::Ask);
+        QCOMPARE(question.caption, QStringLiteral("提示"));
+        QCOMPARE(question.buttons, MessageBoxes::YesNo);
+        QVERIFY2(question.text.contains(QStringLiteral("通话记录")) && question.text.contains(QStringLiteral("readonly")),
+                 qPrintable(question.text));
+        sqlite3_exec(h.window.connection().handle(), "PRAGMA query_only=0", nullptr, nullptr, nullptr);
+        if (closeAnyway) {
+            QVERIFY(closed);
+            QVERIFY(!h.window.isVisible());
+            QVERIFY(storedCallNotes(h.window.connection()).isEmpty());
+            return;
+        }
+        QVERIFY(!closed);
+        QVERIFY(h.window.isVisible());
+        QVERIFY(h.window.close()); // the row is still there to be written
+        QCOMPARE(h.boxes.calls().size(), 1);
+        QCOMPARE(storedCallNotes(h.window.connection()), QStringList{QStringLiteral("still typing")});
+    }
+
+    // Deleting a group while the record tab holds an edit of one of its contacts: the
+    // edit is written first, the group and its contacts go, the list shows the group
+    // selected next, and the window closes normally.
+    void groupDeleteWithAPendingRecordEditThenANormalClose()
+    {
+        testing_support::TestDatabase db;
+        seed(db, {QStringLiteral("INSERT INTO CUSGUP(CUSGUP_PAR_ID,CUSGUP_NAM) VALUES(1,'甲组')"),
+                  QStringLiteral("INSERT INTO CUSHF(CUSHF_GUP_ID,CUSHF_NAM) VALUES(2,'张三'),(1,'李四')")});
+        Harness h(db.folder());
+        h.show();
+        contacts::ContactsPanel *panel = h.window.contactsPanel();
+        controls::GroupTree *tree = panel->tree();
+        tree->selectNode(tree->topLevelItem(0)->child(0));
+        QCOMPARE(panel->contactList().asString(QStringLiteral("CUSHF_NAM")), QStringLiteral("张三"));
+        auto *english = panel->findChild<QWidget *>(QStringLiteral("te_CUSHF_ENG_NAM"))->findChild<QLineEdit *>();
+        QTest::keyClicks(english, QStringLiteral("Zhang"));
+        QVERIFY(panel->contactList().isEditing());
+
+        h.boxes.enqueueAnswer(MessageBoxes::Button::Ok);
+        panel->deleteGroupButton()->click();
+        QCOMPARE(h.boxes.calls().size(), 1); // the question, and no error after it
+        QCOMPARE(h.boxes.calls().at(0).caption, QStringLiteral("删除确认"));
+        data::ScratchQuery scratch(h.window.connection());
+        QCOMPARE(scratch.read(QStringLiteral("SELECT * FROM CUSGUP")).rowCount(), 0);
+        QCOMPARE(scratch.read(QStringLiteral("SELECT CUSHF_NAM FROM CUSHF")).asString(0), QStringLiteral("李四"));
+        QCOMPARE(tree->selectedNode(), tree->topLevelItem(0));
+        QCOMPARE(panel->contactList().rowCount(), 1);
+        QCOMPARE(panel->contactList().asString(QStringLiteral("CUSHF_NAM")), QStringLiteral("李四"));
+        QVERIFY(!panel->contactList().hasUnwrittenChanges());
+
+        tree->selectNode(tree->topLevelItem(0)); // clicks and searches go on as before
+        QVERIFY(h.window.close());
+        QCOMPARE(h.boxes.calls().size(), 1);
+    }
+
+    // A change whose row is gone from the file has nothing left to be saved to: it is
+    // dropped with a notice, and the close goes on.
+    void aChangeToARowDeletedElsewhereIsDroppedWithANotice()
+    {
+        testing_support::TestDatabase db;
+        seed(db, {QStringLiteral("INSERT INTO CUSHF(CUSHF_GUP_ID,CUSHF_NAM) VALUES(1,'张三')")});
+        Harness h(db.folder());
+        h.show();
+        contacts::ContactsPanel *panel = h.window.contactsPanel();
+        QTest::keyClicks(panel->findChild<QWidget *>(QStringLiteral("te_CUSHF_ENG_NAM"))->findChild<QLineEdit *>(),
+                         QStringLiteral("Zhang"));
+        h.window.connection().execute(QStringLiteral("DELETE FROM CUSHF")); // another program
+        QVERIFY(h.window.close());
+        QCOMPARE(h.boxes.calls().size(), 1);
+        QCOMPARE(h.boxes.calls().at(0).caption, QStringLiteral("提示"));
+        QVERIFY(h.boxes.calls().at(0).text.contains(QStringLiteral("已不存在")));
+    }
+
+    // Every file the program cannot work with is reported at creation, and the window
+    // offers the notice screen instead of commands that would only fail.
+    void withoutADatabaseTheWindowSaysSoAndOffersNothingThatFails_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("no file") << QStringLiteral("none") << QStringLiteral("文件不存在");
+        QTest::newRow("zero-byte file") << QStringLiteral("empty") << QStringLiteral("不是本程序的数据库文件");
+        QTest::newRow("another program's database") << QStringLiteral("foreign") << QStringLiteral("缺少 CUSGUP");
+        QTest::newRow("a folder of that name") << QStringLiteral("folder") << QStringLiteral("文件夹");
     }
 
     void withoutADatabaseTheWindowSaysSoAndOffersNothingThatFails()
     {
+        QFETCH(QString, kind);
+        QFETCH(QString, told);
         QTemporaryDir empty;
+        const QString path = empty.filePath(QStringLiteral("quorix.mdb"));
+        if (kind == QStringLiteral("empty")) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        } else if (kind == QStringLiteral("foreign")) {
+            sqlite3 *other = nullptr;
+            QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &other), SQLITE_OK);
+            sqlite3_key(other, "quartzlemons", 12);
+            QCOMPARE(sqlite3_exec(other, "CREATE TABLE NOTES(ID INTEGER PRIMARY KEY)", nullptr, nullptr, nullptr), SQLITE_OK);
+            sqlite3_close(other);
+        } else if (kind == QStringLiteral("folder")) {
+            QVERIFY(QDir(empty.path()).mkdir(QStringLiteral("quorix.mdb")));
+        }
+        const QByteArray before = fileBytes(path);
         Harness h(empty.path());
         QCOMPARE(h.boxes.calls().size(), 1);
         const auto error = h.boxes.calls().at(0);
         QCOMPARE(error.kind, MessageBoxes::Kind::Error);
         QVERIFY(error.text.contains(QStringLiteral("quorix.mdb")));
+        QVERIFY2(error.text.contains(told), qPrintable(error.text));
         h.show();
         QVERIFY(!h.window.databaseOpen());
         QCOMPARE(h.boxes.calls().size(), 1); // showing does not fail again
@@ -305,7 +455,72 @@ private slots:
             QVERIFY(!h.window.findChild<QToolButton *>(QStringLiteral("RzToolbarButton%1").arg(i))->isEnabled());
         QVERIFY(h.window.close());
         QCOMPARE(h.boxes.calls().size(), 1);
-        QVERIFY(!QFile::exists(empty.filePath(QStringLiteral("quorix.mdb"))));
+        QCOMPARE(QFileInfo::exists(path), kind != QStringLiteral("none"));
+        QCOMPARE(fileBytes(path), before); // nothing written into a file that is not ours
+    }
+
+    // A NUL character in a search text or a group name is refused before any list
+    // changes; a database that cannot be written is told at start.
+    void refusedInputAndAReadOnlyFileAreToldAtOnce()
+    {
+        testing_support::TestDatabase db;
+        seed(db, {QStringLiteral("INSERT INTO CUSGUP(CUSGUP_PAR_ID,CUSGUP_NAM) VALUES(1,'甲组')"),
+                  QStringLiteral("INSERT INTO CUSHF(CUSHF_GUP_ID,CUSHF_NAM) VALUES(1,'张三')"),
+                  QStringLiteral("INSERT INTO CUSCAL(CUSCAL_CDE,CUSCAL_NOTE) VALUES(1,'call')")});
+        {
+            Harness h(db.folder());
+            h.show();
+            QVERIFY(h.boxes.calls().isEmpty()); // a writable file: nothing to tell
+            contacts::ContactsPanel *panel = h.window.contactsPanel();
+            panel->searchField()->setCurrentIndex(1);
+            panel->searchText()->setText(QStringLiteral("张") + QChar(0) + QStringLiteral("x"));
+            panel->searchButton()->click();
+            QCOMPARE(h.boxes.calls().size(), 1);
+            QCOMPARE(h.boxes.calls().at(0).kind, MessageBoxes::Kind::Error);
+            QVERIFY2(h.boxes.calls().at(0).text.contains(QStringLiteral("查找内容")), qPrintable(h.boxes.calls().at(0).text));
+            QCOMPARE(panel->contactList().rowCount(), 1); // the list and its logs as they were
+            QCOMPARE(panel->logs().callLog().rowCount(), 1);
+
+            controls::GroupTree *tree = panel->tree();
+            QTreeWidgetItem *group = tree->topLevelItem(0)->child(0);
+            emit tree->nodeEdited(group, QStringLiteral("乙") + QChar(0) + QStringLiteral("组"));
+            QCOMPARE(h.boxes.calls().size(), 2);
+            QVERIFY(h.boxes.calls().at(1).text.contains(QStringLiteral("分组名称")));
+            data::ScratchQuery scratch(h.window.connection());
+            QCOMPARE(scratch.read(QStringLiteral("SELECT CUSGUP_NAM FROM CUSGUP")).asString(0), QStringLiteral("甲组"));
+            QVERIFY(h.window.close());
+        }
+
+        // A file the system will not let anyone write (even its administrator).
+        if (QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), db.path()}) != 0)
+            QSKIP("the file system cannot make a file read-only for every user");
+        const auto writable = qScopeGuard([&] { QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), db.path()}); });
+        Harness h(db.folder());
+        QVERIFY(h.window.databaseOpen());
+        QCOMPARE(h.boxes.calls().size(), 1);
+        QCOMPARE(h.boxes.calls().at(0).caption, QStringLiteral("提示"));
+        QVERIFY2(h.boxes.calls().at(0).text.contains(QStringLiteral("只读")), qPrintable(h.boxes.calls().at(0).text));
+        QVERIFY(h.boxes.calls().at(0).text.contains(QStringLiteral("不能保存")));
+    }
+
+    // Last, because the request stays for the rest of the run: a termination signal
+    // after a failed write reports what is not saved and ends the program; nobody is
+    // asked to answer.
+    void aTerminationAfterAFailedWriteEndsTheProgram()
+    {
+        testing_support::TestDatabase db;
+        Harness h(db.folder());
+        h.show();
+        const std::unique_ptr<data::Dataset> calls = callBeingTyped(h.window);
+        sqlite3_exec(h.window.connection().handle(), "PRAGMA query_only=1", nullptr, nullptr, nullptr);
+
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("没有保存.*通话记录.*readonly"),
+                                                                QRegularExpression::DotMatchesEverythingOption));
+        QTimer::singleShot(0, &h.window, [] { platform::requestTermination(); });
+        QTimer::singleShot(10000, &h.window, [] { QCoreApplication::exit(1); }); // still running: the fault
+        QCOMPARE(QCoreApplication::exec(), 0);
+        QVERIFY(!h.window.isVisible());
+        QVERIFY(h.boxes.calls().isEmpty());
     }
 };
 

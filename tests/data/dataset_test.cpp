@@ -5,6 +5,7 @@
 #include "data/Connection.h"
 #include "data/Dataset.h"
 #include "data/DbError.h"
+#include "data/ScratchQuery.h"
 
 #include <gtest/gtest.h>
 #include <sqlcipher/sqlite3.h>
@@ -335,8 +336,13 @@ TEST_F(DatasetTest, AFailedWriteAppliesNothingAndARetryStoresEachRowOnce)
     }
 }
 
-TEST_F(DatasetTest, AChangeToARowDeletedMeanwhileFailsTheWholeBatch)
+// A change to a row deleted meanwhile has nothing left to be saved to: it is dropped
+// with a notice, the rest of the batch is stored, and nothing stays pending to fail
+// every later write and close.
+TEST_F(DatasetTest, AChangeToARowDeletedMeanwhileIsDroppedWithANotice)
 {
+    QStringList notices;
+    connection.setNoticeHandler([&](const QString &message) { notices << message; });
     auto ds = callLog(false);
     ds->append();
     ds->setValue(QStringLiteral("CUSCAL_NOTE"), QStringLiteral("new"));
@@ -345,9 +351,67 @@ TEST_F(DatasetTest, AChangeToARowDeletedMeanwhileFailsTheWholeBatch)
     ds->setValue(QStringLiteral("CUSCAL_NOTE"), QStringLiteral("lost?"));
     ds->post();
     connection.execute(QStringLiteral("DELETE FROM CUSCAL WHERE CUSCAL_NOTE='note 1'"));
-    EXPECT_THROW(ds->writePendingRows(), DbError);
-    EXPECT_EQ(storedNotes(), (QStringList{QStringLiteral("note 2"), QStringLiteral("note 3")}));
-    EXPECT_TRUE(ds->hasPendingRows());
+    ds->writePendingRows();
+    EXPECT_EQ(storedNotes(), (QStringList{QStringLiteral("note 2"), QStringLiteral("note 3"), QStringLiteral("new")}));
+    EXPECT_FALSE(ds->hasPendingRows());
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_TRUE(notices[0].contains(QStringLiteral("已不存在"))) << notices[0].toStdString();
+    ds->close();
+    EXPECT_FALSE(ds->isOpen());
+    EXPECT_EQ(notices.size(), 1);
+}
+
+// Two programs on one file. A change is written only where the columns it changes
+// still hold what was read: the second writer of a field is refused and keeps
+// nothing pending, the first value stays; changes of different fields both stay.
+TEST_F(DatasetTest, TwoConnectionsChangingOneRow)
+{
+    struct Case {
+        const char *name;
+        const char *fieldA;
+        const char *fieldB;
+        bool bRefused;
+    };
+    const Case cases[] = {
+        {"same field", "CUSCAL_NOTE", "CUSCAL_NOTE", true},
+        {"different fields", "CUSCAL_NOTE", "CUSCAL_TYP", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Connection other{ConnectionOptions{100, {}}};
+        other.open(db.connectionString());
+        auto a = callLog();
+        Dataset b(other, WriteMode::Batch, QStringLiteral("CUSCAL_Quy"));
+        b.addSql(QStringLiteral("SELECT * FROM CUSCAL WHERE CUSCAL_CDE=7"));
+        b.setReaction(Reaction::AfterPost, [](Dataset &d) { d.writePendingRows(); });
+        b.setReaction(Reaction::BeforeClose, [](Dataset &d) { if (d.hasUnwrittenChanges()) d.writePendingRows(); });
+        b.open(); // B shows the same row, as read before A's change
+
+        a->setValue(QLatin1String(c.fieldA), QStringLiteral("by A"));
+        a->next(); // stored
+        b.setValue(QLatin1String(c.fieldB), QStringLiteral("by B"));
+        if (c.bRefused) {
+            try {
+                b.next();
+                ADD_FAILURE() << "B overwrote A's value";
+            } catch (const DbError &e) {
+                EXPECT_TRUE(e.message().contains(QStringLiteral("其他用户或程序修改"))) << e.message().toStdString();
+            }
+            EXPECT_FALSE(b.hasUnwrittenChanges());
+            EXPECT_EQ(b.asString(QLatin1String(c.fieldB)), QStringLiteral("by A")); // shows what the file holds
+            b.close(); // a reload is never refused for it
+        } else {
+            b.next();
+        }
+        ScratchQuery scratch(connection);
+        Dataset &row = scratch.read(QStringLiteral("SELECT * FROM CUSCAL WHERE CUSCAL_NOTE<>'note 2' AND CUSCAL_NOTE<>'note 3'"));
+        ASSERT_EQ(row.rowCount(), 1);
+        EXPECT_EQ(row.asString(QLatin1String(c.fieldA)), QStringLiteral("by A"));
+        if (!c.bRefused) {
+            EXPECT_EQ(row.asString(QLatin1String(c.fieldB)), QStringLiteral("by B"));
+        }
+        connection.execute(QStringLiteral("UPDATE CUSCAL SET CUSCAL_NOTE='note 1', CUSCAL_TYP='呼出' WHERE CUSCAL_ID=1"));
+    }
 }
 
 TEST_F(DatasetTest, ABeforeCloseFailureKeepsTheRowsOpen)

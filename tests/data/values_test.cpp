@@ -128,6 +128,42 @@ TEST_F(ValuesTest, DatesTimesAndYesNoUseTheirStoredForms)
     EXPECT_EQ(visits.asString(QStringLiteral("CUSVST_TME")), QStringLiteral("14:30:00"));
 }
 
+// Text that merely looks like a date is text: inserted or changed, in a text or a
+// memo column, the file holds it as typed and the re-read shows it unchanged.
+TEST_F(ValuesTest, DateLookingTextIsStoredAsTyped)
+{
+    struct Case {
+        const char *table;
+        const char *field;
+        const char *typed;
+    };
+    const Case cases[] = {
+        {"CUSHF", "CUSHF_ENG_NAM", "2024/1/5"},
+        {"CUSHF", "CUSHF_INC", "1999/12/31 23:59:59"},
+        {"CUSHF", "CUSHF_MEMO", "2023/7/1"},
+        {"CUSCAL", "CUSCAL_NOTE", "2023/7/1"},
+        {"CUSVST", "CUSVST_ME", "2026/12/12 09:05:00"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.field);
+        const QString table = QLatin1String(c.table), field = QLatin1String(c.field), typed = QLatin1String(c.typed);
+        Dataset rows(connection, WriteMode::Batch);
+        rows.addSql(QStringLiteral("SELECT * FROM ") + table);
+        rows.open();
+        rows.append();
+        rows.setValue(field, typed);                // an insert
+        rows.writePendingRows();
+        const QString key = QString::number(rows.asInteger(0));
+        const QString stored = QStringLiteral("SELECT %1 FROM %2 WHERE %3=%4").arg(field, table, rows.field(0).name, key);
+        EXPECT_EQ(rawText(stored), typed);
+        EXPECT_EQ(rows.asString(field), typed);
+        rows.setValue(field, QStringLiteral("2020/2/2")); // a change
+        rows.writePendingRows();
+        EXPECT_EQ(rawText(stored), QStringLiteral("2020/2/2"));
+        EXPECT_EQ(rows.asString(field), QStringLiteral("2020/2/2"));
+    }
+}
+
 TEST_F(ValuesTest, AValueThatDoesNotFitIsRefusedAndTheOldOneKept)
 {
     Dataset tasks(connection, WriteMode::Batch);
