@@ -148,6 +148,9 @@ void SetChineseTexts()
     };
     for (const Text &t : texts)
         controls::setResourceString(t.id, QString::fromUtf16(t.text));
+    // Beside the table: the grid's own delete question asks in Chinese, as every other
+    // question of the program does.
+    controls::setResourceString(controls::Res::GridDeleteRecordQuestion, QStringLiteral("确定要删除该条记录吗？"));
 }
 
 } // namespace common

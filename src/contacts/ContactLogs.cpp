@@ -152,28 +152,34 @@ void ContactLogs::reloadLog(Log &log, std::optional<qint64> contactCode)
 // contact: a row typed into an empty log without one would be stored for nobody.
 void ContactLogs::updateEditability()
 {
-    bindEditors(callEditors_, calls_);
-    bindEditors(visitEditors_, visits_);
-    if (callGrid_)
-        callGrid_->setEditable(calls_.contactCode.has_value());
-    if (visitGrid_) {
-        visitGrid_->setEditable(visits_.contactCode.has_value());
-        visitGrid_->setKeyboardInsert(visits_.contactCode.has_value());
+    followGrids();
+    if (calls_.grid)
+        calls_.grid->setEditable(calls_.contactCode.has_value());
+    if (visits_.grid) {
+        visits_.grid->setEditable(visits_.contactCode.has_value());
+        visits_.grid->setKeyboardInsert(visits_.contactCode.has_value());
     }
 }
 
-// An unbound editor shows nothing and takes no input.
-void ContactLogs::bindEditors(const std::vector<EditorBinding> &editors, const Log &log)
+void ContactLogs::followGrids()
 {
-    Dataset *wanted = log.contactCode ? log.dataset.get() : nullptr;
-    for (const EditorBinding &binding : editors) {
-        if (!binding.editor || binding.editor->dataset() == wanted)
-            continue;
-        if (wanted)
-            binding.editor->bind(wanted, binding.field);
-        else
-            binding.editor->unbind();
-    }
+    bindEditors(callEditors_, calls_);
+    bindEditors(visitEditors_, visits_);
+}
+
+// Whether the log's current row is one its grid shows; what the commands act on.
+bool ContactLogs::showsRow(const Log &log)
+{
+    return log.grid ? log.grid->showsCurrentRow() : log.dataset->isOpen() && log.dataset->currentRow() >= 0;
+}
+
+// The editors show the row the grid shows as current, and nothing while it shows none
+// (its filter hides every row): a hidden row is never shown or changed. On an empty
+// log they stay bound, so typing there starts the contact's first row.
+void ContactLogs::bindEditors(const EditorBindings &editors, const Log &log)
+{
+    const bool shown = log.contactCode && (showsRow(log) || log.dataset->rowCount() == 0);
+    editors.bindTo(shown ? log.dataset.get() : nullptr);
 }
 
 // --- commands ---
@@ -225,7 +231,7 @@ void ContactLogs::RzToolButton5Click()
 void ContactLogs::cxGridDBTableView5CellDblClick()
 {
     const Dataset &d = *files_.dataset;
-    if (!d.isOpen() || d.currentRow() < 0)
+    if (!showsRow(files_))
         return;
     const QString path = d.asString(QStringLiteral("CUSFLE_FILE_NAM"));
     if (!path.isEmpty())
@@ -246,7 +252,7 @@ void ContactLogs::addDatedRow(Log &log, const QString &dateField)
 void ContactLogs::deleteCurrentRow(Log &log)
 {
     Dataset &d = *log.dataset;
-    if (!d.isOpen() || d.rowCount() == 0)
+    if (!showsRow(log)) // an empty log, or one whose grid shows no row
         return;
     if (!confirmDelete(kDeleteQuestion))
         return;
@@ -315,13 +321,14 @@ void ContactLogs::buildCallPage()
     form->setRowStretch(1, 1);
     topLayout->addWidget(editors, 1);
 
-    callEditors_ = {{date, QStringLiteral("CUSCAL_DTE")}, {type, QStringLiteral("CUSCAL_TYP")},
-                    {note, QStringLiteral("CUSCAL_NOTE")}};
-    for (const EditorBinding &binding : callEditors_)
-        binding.editor->setErrorHandler([this](const QString &message) { reportError(message); });
+    callEditors_.add(date, QStringLiteral("CUSCAL_DTE"));
+    callEditors_.add(type, QStringLiteral("CUSCAL_TYP"));
+    callEditors_.add(note, QStringLiteral("CUSCAL_NOTE"));
+    for (controls::BoundEditor *editor : callEditors_.editors())
+        editor->setErrorHandler([this](const QString &message) { reportError(message); });
 
     auto *grid = new DataGrid;
-    callGrid_ = grid;
+    calls_.grid = grid;
     grid->view()->setObjectName(QStringLiteral("GV_CUSCAL"));
     grid->addColumn({.caption = QStringLiteral("通话日期"), .fieldName = QStringLiteral("CUSCAL_DTE"), .width = 71,
                      .kind = ColumnKind::Date, .objectName = QStringLiteral("GV_CUSCALColumn1")});
@@ -332,6 +339,7 @@ void ContactLogs::buildCallPage()
     grid->setErrorHandler([this](const QString &message) { reportError(message); });
     grid->setToday([this] { return clock_.now().date(); });
     grid->setDataset(calls_.dataset.get());
+    connect(grid, &DataGrid::currentRowChanged, this, &ContactLogs::followGrids);
 
     auto *layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -383,18 +391,20 @@ void ContactLogs::buildVisitPage()
     form->addWidget(note, 3, 1, 1, 4);
     form->setRowStretch(3, 1);
 
-    visitEditors_ = {{date, QStringLiteral("CUSVST_DTE")}, {time, QStringLiteral("CUSVST_TME")},
-                     {ours, QStringLiteral("CUSVST_ME")}, {theirs, QStringLiteral("CUSVST_HE")},
-                     {note, QStringLiteral("CUSVST_NOTE")}};
-    for (const EditorBinding &binding : visitEditors_)
-        binding.editor->setErrorHandler([this](const QString &message) { reportError(message); });
+    visitEditors_.add(date, QStringLiteral("CUSVST_DTE"));
+    visitEditors_.add(time, QStringLiteral("CUSVST_TME"));
+    visitEditors_.add(ours, QStringLiteral("CUSVST_ME"));
+    visitEditors_.add(theirs, QStringLiteral("CUSVST_HE"));
+    visitEditors_.add(note, QStringLiteral("CUSVST_NOTE"));
+    for (controls::BoundEditor *editor : visitEditors_.editors())
+        editor->setErrorHandler([this](const QString &message) { reportError(message); });
     QWidget::setTabOrder(date, time);
     QWidget::setTabOrder(time, ours);
     QWidget::setTabOrder(ours, theirs);
     QWidget::setTabOrder(theirs, note);
 
     auto *grid = new DataGrid;
-    visitGrid_ = grid;
+    visits_.grid = grid;
     grid->view()->setObjectName(QStringLiteral("GV_CUSVST"));
     grid->addColumn({.caption = QStringLiteral("拜访日期"), .fieldName = QStringLiteral("CUSVST_DTE"), .width = 71,
                      .kind = ColumnKind::Date, .objectName = QStringLiteral("GV_CUSVSTColumn1")});
@@ -412,6 +422,7 @@ void ContactLogs::buildVisitPage()
     grid->setKeyboardDelete(true);
     grid->setConfirmHandler([this](const QString &question) { return confirmDelete(question); });
     grid->setDataset(visits_.dataset.get());
+    connect(grid, &DataGrid::currentRowChanged, this, &ContactLogs::followGrids);
 
     auto *layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -435,7 +446,7 @@ void ContactLogs::buildFilePage()
                    &ContactLogs::RzToolButton5Click);
 
     auto *grid = new DataGrid(page);
-    fileGrid_ = grid;
+    files_.grid = grid;
     grid->view()->setObjectName(QStringLiteral("cxGridDBTableView5"));
     grid->addColumn({.caption = QStringLiteral("文件路径"), .fieldName = QStringLiteral("CUSFLE_FILE_NAM"), .width = 681,
                      .objectName = QStringLiteral("cxGridDBTableView5Column1")});

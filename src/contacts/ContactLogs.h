@@ -9,6 +9,8 @@
 // which owns every box and shell request), all of which must outlive it.
 #pragma once
 
+#include "EditorBindings.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -75,19 +77,15 @@ public:
     void cxGridDBTableView5CellDblClick();
 
 private:
-    // One log: its dataset, the column that names its contact and its statements.
+    // One log: its dataset, the grid that shows it, the column that names its contact
+    // and its statements.
     struct Log {
         std::unique_ptr<data::Dataset> dataset;
+        QPointer<controls::DataGrid> grid; // its current row is the row the commands act on
         QString codeField;                 // the contact code column, e.g. CUSCAL_CDE
         QString contactStatement;          // the statement the contact's code is appended to
         QString emptyStatement;            // the statement when there is no contact
         std::optional<qint64> contactCode; // the contact whose rows the dataset holds
-    };
-
-    // An editor of a log and the field it shows.
-    struct EditorBinding {
-        QPointer<controls::BoundEditor> editor;
-        QString field;
     };
 
     static void setUpLog(Log &log, const QString &codeField, const QString &contactStatement,
@@ -98,10 +96,12 @@ private:
     bool confirmDelete(const QString &question);
     void reportError(const QString &message) const;
     void updateEditability();
+    void followGrids();
     void buildCallPage();
     void buildVisitPage();
     void buildFilePage();
-    void bindEditors(const std::vector<EditorBinding> &editors, const Log &log);
+    static void bindEditors(const EditorBindings &editors, const Log &log);
+    static bool showsRow(const Log &log);
     void connectCommand(QToolButton *button, void (ContactLogs::*command)());
 
     platform::MessageBoxes &boxes_;
@@ -118,11 +118,8 @@ private:
     QPointer<QWidget> callPage_;
     QPointer<QWidget> visitPage_;
     QPointer<QWidget> filePage_;
-    std::vector<EditorBinding> callEditors_;  // bound only while the log belongs to a contact
-    std::vector<EditorBinding> visitEditors_; // likewise
-    QPointer<controls::DataGrid> callGrid_;
-    QPointer<controls::DataGrid> visitGrid_;
-    QPointer<controls::DataGrid> fileGrid_;
+    EditorBindings callEditors_;  // bound only while the log belongs to a contact, see bindEditors()
+    EditorBindings visitEditors_; // likewise
 };
 
 } // namespace contacts

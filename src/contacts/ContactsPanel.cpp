@@ -4,6 +4,7 @@
 #include "ContactRecordOpener.h"
 #include "RecordTab.h"
 #include "common/GroupTreeCommands.h"
+#include "controls/BoundEditor.h"
 #include "controls/ControlPictures.h"
 #include "controls/DataGrid.h"
 #include "controls/GroupTree.h"
@@ -165,6 +166,8 @@ void ContactsPanel::buildLayout(ContactServices services)
     recordTab_ = new RecordTab(Cushf_Quy_, services.shell, boxes_, services.clock, cxPageControl1_);
     recordTab_->setErrorHandler([this](const QString &message) { reportError(message); });
     recordTab_->setEnabled(false); // until a contact is listed
+    for (controls::BoundEditor *editor : recordTab_->editors())
+        recordEditors_.add(editor, editor->fieldName());
     cxPageControl1_->addTab(recordTab_, QStringLiteral("客户资料"));
     cxPageControl1_->addTab(logs_->callPage(), QStringLiteral("通话记录"));
     cxPageControl1_->addTab(logs_->visitPage(), QStringLiteral("拜访记录"));
@@ -230,6 +233,9 @@ void ContactsPanel::wireCommands()
     connect(BtnNew_, &QToolButton::clicked, this, guarded(boxes_, owner_, [this] { BtnNewClick(); }));
     connect(GV_CUSHF_, &controls::DataGrid::cellDoubleClicked, this,
             guarded(boxes_, owner_, [this] { GV_CUSHFCellDblClick(); }));
+    // Queued: the grid tells of its rows from inside the list's own work.
+    connect(GV_CUSHF_, &controls::DataGrid::currentRowChanged, this,
+            guarded(boxes_, owner_, [this] { followContactGrid(); }), Qt::QueuedConnection);
     connect(BtnDelete_, &QToolButton::clicked, this, guarded(boxes_, owner_, [this] { BtnDeleteClick(); }));
     connect(btn_Found_, &QToolButton::clicked, this, guarded(boxes_, owner_, [this] { btn_FoundClick(); }));
     tvwFolders_->setAcceptDrop([this] { return tvwFoldersDragOver(); });
@@ -278,11 +284,22 @@ QString ContactsPanel::GV_CUSHFColumn1GetDisplayText(int displayRow) const
 
 void ContactsPanel::Cushf_QuyAfterScroll()
 {
-    const bool hasContact = Cushf_Quy_.isOpen() && !Cushf_Quy_.isEmpty() && Cushf_Quy_.currentRow() >= 0;
-    // On an empty list the record tab takes no input: typing there would start a
-    // contact outside every group.
+    // Only a contact the list shows: one its filter hides is neither shown nor changed.
+    const bool hasContact = GV_CUSHF_->showsCurrentRow();
+    // Without one the record tab shows nothing and takes no input: typing there would
+    // change a hidden contact, or start one outside every group.
+    showingContact_ = hasContact;
     recordTab_->setEnabled(hasContact);
+    // A list without rows has no row to show: the editors may stay bound to it.
+    const bool hiddenRows = !hasContact && Cushf_Quy_.isOpen() && Cushf_Quy_.rowCount() > 0;
+    recordEditors_.bindTo(hiddenRows ? nullptr : &Cushf_Quy_);
     logs_->reload(hasContact ? std::optional<qint64>(Cushf_Quy_.asInteger(kCodeField)) : std::nullopt);
+}
+
+void ContactsPanel::followContactGrid()
+{
+    if (GV_CUSHF_->showsCurrentRow() != showingContact_)
+        Cushf_Quy_.runReaction(data::Reaction::AfterScroll);
 }
 
 void ContactsPanel::btn_FoundClick()
@@ -302,7 +319,7 @@ void ContactsPanel::btn_FoundClick()
 
 void ContactsPanel::BtnDeleteClick()
 {
-    if (!Cushf_Quy_.isOpen() || Cushf_Quy_.isEmpty())
+    if (!GV_CUSHF_->showsCurrentRow()) // an empty list, or one whose filter hides every contact
         return;
     if (boxes_.ask(owner_, QStringLiteral("删除确认"), QStringLiteral("确定要删除该客户所有资料吗？"),
                    platform::MessageBoxes::OkCancel, platform::MessageBoxes::Icon::Question)
@@ -331,6 +348,8 @@ void ContactsPanel::N2Click()
 
 void ContactsPanel::GV_CUSHFCellDblClick()
 {
+    if (!GV_CUSHF_->showsCurrentRow())
+        return;
     opener_->GV_CUSHFCellDblClick();
 }
 
@@ -342,7 +361,7 @@ bool ContactsPanel::tvwFoldersDragOver() const
 void ContactsPanel::tvwFoldersDragDrop(const QPoint &pos)
 {
     QTreeWidgetItem *node = tvwFolders_->nodeAt(pos);
-    if (!node || !Cushf_Quy_.isOpen() || Cushf_Quy_.isEmpty())
+    if (!node || !GV_CUSHF_->showsCurrentRow())
         return;
     // A record-tab edit goes in before the move, which reopens the list.
     writeOutstanding(Cushf_Quy_);

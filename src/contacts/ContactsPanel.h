@@ -9,6 +9,7 @@
 // an error ends the command and is shown in the standard error box.
 #pragma once
 
+#include "EditorBindings.h"
 #include "data/Dataset.h"
 
 #include <QWidget>
@@ -94,7 +95,8 @@ public:
     void tvwFoldersChange(qint64 groupId);
     // The "序号" cell of a row as displayed.
     QString GV_CUSHFColumn1GetDisplayText(int displayRow) const;
-    // Shows the logs of the current contact, or empty logs on an empty list.
+    // Shows the current contact on the record tab and its logs; nothing at all when the
+    // list shows no row (it is empty, or its filter hides every contact).
     void Cushf_QuyAfterScroll();
     // Lists the contacts of every group whose chosen field contains the search text.
     void btn_FoundClick();
@@ -119,6 +121,9 @@ private:
     // Opens the list again after it was closed; an empty result also empties the logs
     // (opening an empty list runs no after-scroll).
     void openContactList();
+    // The grid's filter showed or hid the current contact without moving the list:
+    // the record tab and the logs follow.
+    void followContactGrid();
     void reportError(const QString &message);
 
     data::ScratchQuery &scratch_; // Temp_Quy
@@ -128,6 +133,8 @@ private:
     std::unique_ptr<ContactLogs> logs_;
     std::unique_ptr<common::GroupTreeCommands> treeCommands_;
     std::unique_ptr<ContactRecordOpener> opener_;
+    EditorBindings recordEditors_; // the record tab's editors, bound while a contact is shown
+    bool showingContact_ = false;  // the record tab and the logs show the current contact
 
     QToolBar *toolBar_ = nullptr;
     QToolButton *newGroup_ = nullptr;

@@ -20,6 +20,7 @@
 #include <atomic>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 namespace controls {
 
@@ -196,6 +197,12 @@ int DataGrid::currentRow() const
     return model_->currentDisplayRow();
 }
 
+bool DataGrid::showsCurrentRow() const
+{
+    const data::Dataset *ds = dataset();
+    return ds && ds->isOpen() && model_->showsSourceRow(ds->currentRow());
+}
+
 int DataGrid::sourceRow(int displayRow) const
 {
     return model_->sourceRow(displayRow);
@@ -221,7 +228,7 @@ bool DataGrid::canNavigate() const
 // row left and runs the after-scroll reaction.
 void DataGrid::viewRowChanged(int displayRow)
 {
-    if (showingCursor_ || !canNavigate())
+    if (showingCursor_ || model_->rowsChanging() || !canNavigate())
         return;
     const int source = model_->sourceRow(displayRow);
     if (source < 0 || source == dataset()->currentRow())
@@ -240,16 +247,27 @@ void DataGrid::viewRowChanged(int displayRow)
 void DataGrid::showCursor()
 {
     const int row = model_->currentDisplayRow();
-    const QScopedValueRollback<bool> guard(showingCursor_, true);
-    if (row >= 0)
-        view_->makeRowCurrent(row);
-    else if (view_->currentIndex().isValid() || view_->selectionModel()->hasSelection())
-        view_->selectionModel()->clear();
+    {
+        const QScopedValueRollback<bool> guard(showingCursor_, true);
+        if (row >= 0) {
+            nearRow_ = row;
+            view_->makeRowCurrent(row);
+        } else if (view_->currentIndex().isValid() || view_->selectionModel()->hasSelection()) {
+            view_->selectionModel()->clear();
+        }
+    }
+    if (row < 0)
+        queueCursorCheck();
+    emit currentRowChanged();
 }
 
 void DataGrid::rowsRebuilt()
 {
     showCursor();
+}
+
+void DataGrid::queueCursorCheck()
+{
     if (!cursorCheckQueued_ && canNavigate() && model_->rowCount() > 0 && model_->currentDisplayRow() < 0) {
         // Not from inside the dataset's own notification: once it has finished its work.
         cursorCheckQueued_ = true;
@@ -257,13 +275,15 @@ void DataGrid::rowsRebuilt()
     }
 }
 
+// A row deleted or filtered away hands the cursor to the row shown in its place (or to
+// the new last row); a filter the user sets starts again at the top.
 void DataGrid::keepCursorInView()
 {
     cursorCheckQueued_ = false;
     if (!canNavigate() || model_->rowCount() == 0 || model_->currentDisplayRow() >= 0 || dataset()->isEditing())
         return;
     try {
-        dataset()->moveTo(model_->sourceRow(0));
+        dataset()->moveTo(model_->sourceRow(std::clamp(nearRow_, 0, model_->rowCount() - 1)));
     } catch (const std::exception &e) {
         report(QString::fromUtf8(e.what()));
     }
@@ -306,6 +326,7 @@ const FilterCriteria &DataGrid::filter() const
 void DataGrid::setFilter(const FilterCriteria &filter)
 {
     model_->setFilter(filter);
+    nearRow_ = 0;
     keepCursorInView();
     updateFilterPanel();
     emit filterChanged();
@@ -427,7 +448,9 @@ void DataGrid::customizeFilter()
     std::vector<FilterValueKind> kinds;
     for (int c = 0; c < columnCount(); ++c) {
         captions.push_back(model_->column(c).caption);
-        fieldNames << model_->column(c).fieldName;
+        // The builder offers no column without a name: none computed (the row numbers)
+        // and none that offers no filter.
+        fieldNames << (model_->column(c).offersFilter() ? model_->column(c).fieldName : QString());
         kinds.push_back(valueKind(c));
     }
     FilterBuilderDialog dialog(captions, fieldNames, model_->filter(), this);
@@ -524,15 +547,8 @@ bool DataGrid::eventFilter(QObject *watched, QEvent *event)
             return insertFromKeyboard();
         if (key->key() == Qt::Key_Delete && modifiers == Qt::ControlModifier && keyboardDelete_)
             return deleteFromKeyboard();
-        if (key->key() == Qt::Key_Escape && modifiers == Qt::NoModifier && isEditable() && canNavigate()
-            && dataset()->isEditing()) {
-            try {
-                dataset()->cancel(); // Escape drops what was typed into the row
-            } catch (const std::exception &e) {
-                report(QString::fromUtf8(e.what()));
-            }
-            return true;
-        }
+        if (key->key() == Qt::Key_Escape && modifiers == Qt::NoModifier)
+            return cancelFromKeyboard();
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -542,7 +558,28 @@ bool DataGrid::insertFromKeyboard()
     if (!canNavigate() || dataset()->isReadOnly())
         return false;
     try {
+        const data::Bookmark origin = dataset()->bookmark();
         dataset()->append();
+        insertOrigin_ = origin;
+    } catch (const std::exception &e) {
+        report(QString::fromUtf8(e.what()));
+    }
+    return true;
+}
+
+// Escape drops what was typed into the row; a row inserted from the keyboard goes
+// away unwritten and the cursor returns to the row the insert came from.
+bool DataGrid::cancelFromKeyboard()
+{
+    if (!(isEditable() || keyboardInsert_) || !canNavigate() || !dataset()->isEditing())
+        return false;
+    data::Dataset *ds = dataset();
+    const bool inserting = ds->state() == data::DatasetState::Inserting;
+    const data::Bookmark origin = std::exchange(insertOrigin_, {});
+    try {
+        ds->cancel();
+        if (inserting && ds->bookmarkValid(origin))
+            ds->gotoBookmark(origin);
     } catch (const std::exception &e) {
         report(QString::fromUtf8(e.what()));
     }

@@ -4,7 +4,11 @@
 // panel under the rows, best fit, the row indicator, editing in the cells, keyboard
 // insert and delete, row dragging, and cell click signals. The grid's current row and
 // the dataset's cursor move together both ways; sorting and filtering are the grid's
-// view only and never reorder or drop the dataset's rows.
+// view only and never reorder or drop the dataset's rows. The dataset's current row is
+// always one the grid shows: when a delete, a reload, a post, a filter or a return to a
+// bookmark leaves the cursor on a row the grid hides, the grid moves it to a shown row
+// near where it was (once the dataset has finished its work); with no row shown,
+// showsCurrentRow() is false and the windows show and act on no row.
 //
 // Whatever the dataset throws in answer to the user (a click, a key, a typed value) is
 // caught and handed to the error handler; nothing crosses the event loop.
@@ -18,15 +22,13 @@
 #include "GridColumn.h"
 #include "GridRoles.h"
 
+#include "data/Dataset.h"
+
 #include <QDate>
 #include <QWidget>
 #include <functional>
 
 class QTableView;
-
-namespace data {
-class Dataset;
-}
 
 namespace controls {
 
@@ -70,6 +72,9 @@ public:
     // --- rows as displayed (after the grid's sorting and filtering) ---
     int rowCount() const;
     int currentRow() const;                  // the dataset's current row as displayed, or -1
+    // Whether the dataset's current row is one the grid shows (right also while the
+    // dataset's controls are disabled). False on an empty or closed dataset.
+    bool showsCurrentRow() const;
     void setCurrentRow(int displayRow);      // moves the dataset's cursor there (posting, after-scroll)
     int sourceRow(int displayRow) const;     // the dataset row shown there, or -1
     QString cellText(int displayRow, int column) const;
@@ -97,6 +102,8 @@ signals:
     void cellClicked(int displayRow, int column);
     void cellDoubleClicked(int displayRow, int column);
     void filterChanged();
+    // The row shown as current may have changed, or the grid now shows none.
+    void currentRowChanged();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -107,7 +114,8 @@ private:
     void viewRowChanged(int displayRow);
     void showCursor();          // selects the dataset's current row in the view
     void rowsRebuilt();
-    void keepCursorInView();    // moves the cursor to the first row shown when its row is filtered out
+    void queueCursorCheck();    // keepCursorInView() once the event loop is back
+    void keepCursorInView();    // moves the cursor to a shown row near nearRow_ when its row is hidden
     void headerClicked(int column);
     void updateFilterPanel();
     void fitColumn(int column, int contentWidth); // as wide as the caption needs, or the content
@@ -116,6 +124,7 @@ private:
     QStringList valueTexts(int column) const;
     bool insertFromKeyboard();
     bool deleteFromKeyboard();
+    bool cancelFromKeyboard();
 
     GridTableView *view_;
     DatasetTableModel *model_;
@@ -124,6 +133,8 @@ private:
     bool keyboardDelete_ = false;
     bool showingCursor_ = false;     // the view's current row is being set from the cursor
     bool cursorCheckQueued_ = false; // keepCursorInView() will run once the event loop is back
+    int nearRow_ = 0;                // where the cursor was last shown, as displayed
+    data::Bookmark insertOrigin_;    // the row a keyboard insert came from; Escape goes back to it
     ErrorHandler errorHandler_;
     ConfirmHandler confirm_;
     std::function<QDate()> today_;

@@ -126,9 +126,29 @@ int DatasetTableModel::currentDisplayRow() const
     return dataset_ && dataset_->isOpen() ? displayRow(dataset_->currentRow()) : -1;
 }
 
+bool DatasetTableModel::showsSourceRow(int sourceRow) const
+{
+    if (!dataset_ || !dataset_->isOpen() || sourceRow < 0 || sourceRow >= dataset_->rowCount())
+        return false;
+    if (!filtering() || (dataset_->isEditing() && sourceRow == dataset_->currentRow()))
+        return true;
+    // The field indexes may be stale as well: the fields are found by the columns' names.
+    return filter_.matches(
+        [&](int column) {
+            if (column < 0 || column >= columnCount() || !columns_[size_t(column)].hasField())
+                return QVariant();
+            return fieldValue(sourceRow, column, dataset_->fieldIndex(columns_[size_t(column)].fieldName));
+        },
+        today_());
+}
+
 QVariant DatasetTableModel::sourceValue(int sourceRow, int column) const
 {
-    const int field = fieldOf_[size_t(column)];
+    return fieldValue(sourceRow, column, fieldOf_[size_t(column)]);
+}
+
+QVariant DatasetTableModel::fieldValue(int sourceRow, int column, int field) const
+{
     // The row check keeps a stale row list harmless while the dataset's controls are disabled.
     if (field < 0 || !dataset_ || !dataset_->isOpen() || sourceRow < 0 || sourceRow >= dataset_->rowCount())
         return {};
@@ -249,7 +269,7 @@ void DatasetTableModel::rebuildRows()
     if (dataset_ && dataset_->isOpen()) {
         const int rows = dataset_->rowCount();
         rows_.reserve(size_t(rows));
-        const bool filtering = filter_.active && !filter_.isEmpty();
+        const bool filtering = this->filtering();
         const int editing = dataset_->isEditing() ? dataset_->currentRow() : -1; // a row being edited stays in view
         const QDate today = filtering ? today_() : QDate();
         for (int r = 0; r < rows; ++r)
@@ -458,6 +478,12 @@ void DatasetTableModel::datasetEvent(const data::Dataset &dataset, const data::D
             endRemoveRows();
         break;
     case DatasetEvent::RowChanged: {
+        // A posted or re-read row may no longer pass the filter or keep its place in
+        // the sort order: the grid sorts and filters again.
+        if (filtering() || (sortColumn_ >= 0 && sortState_ != SortState::None)) {
+            rebuild();
+            break;
+        }
         const int d = displayRow(event.row);
         if (d >= 0 && columnCount() > 0) {
             emit dataChanged(index(d, 0), index(d, columnCount() - 1));

@@ -55,6 +55,12 @@ public:
     int sourceRow(int displayRow) const;  // -1 when out of range
     int displayRow(int sourceRow) const;  // -1 when filtered out or out of range
     int currentDisplayRow() const;        // the dataset's current row as displayed, or -1
+    // Between the dataset's notices of a row going in or out: the view's own reaction to
+    // the change (its current row moving on) is no move of the user.
+    bool rowsChanging() const { return inserting_ || removePending_; }
+    // Whether the grid's filter lets the dataset row through, asked of the dataset's rows
+    // as they are now (also while the controls are disabled and the rows shown are stale).
+    bool showsSourceRow(int sourceRow) const;
     QVariant cellValue(int displayRow, int column) const; // as the column compares it (columnValue)
     QString cellText(int displayRow, int column) const;   // the text the cell shows
 
@@ -88,7 +94,9 @@ signals:
 
 private:
     QVariant sourceValue(int sourceRow, int column) const;
+    QVariant fieldValue(int sourceRow, int column, int field) const; // null when field < 0
     bool passesFilter(int sourceRow, const QDate &today) const;
+    bool filtering() const { return filter_.active && !filter_.isEmpty(); }
     void rebuildRows();        // fields, rows, filter and sort anew, inside a model reset
     void rebuild();            // the same as its own model reset
     void sortRows();

@@ -365,7 +365,8 @@ QTreeWidgetItem *FilterBuilderDialog::addConditionItem(QTreeWidgetItem *group, c
 
     auto *line = new ConditionLine;
     for (size_t i = 0; i < captions_.size(); ++i)
-        line->column->addItem(captions_[i], int(i));
+        if (offersColumn(int(i)))
+            line->column->addItem(captions_[i], int(i));
     int columnIndex = line->column->findData(condition.column);
     if (columnIndex < 0) {
         // A condition on a column this grid does not name keeps its column.
@@ -406,6 +407,19 @@ QTreeWidgetItem *FilterBuilderDialog::addConditionItem(QTreeWidgetItem *group, c
     tree_->setItemWidget(item, 0, line);
     updateConditionLine(item);
     return item;
+}
+
+bool FilterBuilderDialog::offersColumn(int column) const
+{
+    return column >= 0 && column < fieldNames_.size() && !fieldNames_[column].isEmpty();
+}
+
+int FilterBuilderDialog::firstOfferedColumn() const
+{
+    for (int c = 0; c < int(captions_.size()); ++c)
+        if (offersColumn(c))
+            return c;
+    return 0;
 }
 
 FilterValueKind FilterBuilderDialog::valueKind(int column, FilterOp op) const
@@ -481,7 +495,7 @@ void FilterBuilderDialog::addCondition()
     // A new condition starts on the column of the line the user is on.
     const int column = current && lineOf(current) == Line::Condition
         ? conditionLine(tree_, current)->column->currentData().toInt()
-        : 0;
+        : firstOfferedColumn();
     QTreeWidgetItem *item = addConditionItem(targetGroup(), FilterNode::condition(column, FilterOp::Equal));
     tree_->setCurrentItem(item);
     conditionLine(tree_, item)->value->setFocus();

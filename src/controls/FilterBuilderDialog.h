@@ -26,6 +26,8 @@ public:
     using FileChooser = std::function<QString(FileAction action)>;
     using MessageHandler = std::function<void(const QString &text)>;
 
+    // A column is offered for conditions when it has a field name: a column without
+    // one (the row numbers, or a column that offers no filter) is left out.
     FilterBuilderDialog(const std::vector<QString> &columnCaptions, const QStringList &fieldNames,
                         const FilterCriteria &current, QWidget *parent = nullptr);
 
@@ -73,6 +75,8 @@ private:
     QTreeWidgetItem *targetGroup() const; // the group the add actions put a line into
     QTreeWidgetItem *itemOfWidget(const QWidget *widget) const;
     FilterNode nodeOf(const QTreeWidgetItem *item) const;
+    bool offersColumn(int column) const;
+    int firstOfferedColumn() const; // where a new condition starts
     FilterValueKind valueKind(int column, FilterOp op) const;
     QVariantList lineValues(const QTreeWidgetItem *item, bool *ok, QLineEdit **badEditor) const;
     // Reports a value that does not fit its column and returns false.

@@ -48,9 +48,28 @@ void GridTableView::makeRowCurrent(int row)
     scrollTo(index);
 }
 
+QModelIndex GridTableView::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
+{
+    // Without cell editing the rows are all there is to move through; the item view
+    // would only change the column, which a whole-row selection does not show.
+    if (editTriggers() == QAbstractItemView::NoEditTriggers
+        && (cursorAction == MoveHome || cursorAction == MoveEnd))
+        modifiers |= Qt::ControlModifier;
+    return QTableView::moveCursor(cursorAction, modifiers);
+}
+
 void GridTableView::paintEvent(QPaintEvent *event)
 {
     QTableView::paintEvent(event);
+    if (editTriggers() != QAbstractItemView::NoEditTriggers && currentIndex().isValid()) {
+        // The whole row is selected; the frame shows which of its cells edits.
+        const QRect cell = visualRect(currentIndex()).adjusted(0, 0, -1, -1);
+        QPainter painter(viewport());
+        painter.setPen(QPen(palette().color(QPalette::Base), 2));
+        painter.drawRect(cell.adjusted(1, 1, 0, 0));
+        painter.setPen(palette().color(QPalette::Text));
+        painter.drawRect(cell);
+    }
     if (!model() || model()->rowCount() > 0)
         return;
     const QString notice = resourceString(Res::GridNoData);
@@ -65,6 +84,7 @@ void GridTableView::currentChanged(const QModelIndex &current, const QModelIndex
 {
     QTableView::currentChanged(current, previous);
     verticalHeader()->viewport()->update(); // the indicator follows the current row
+    viewport()->update(); // and the focus frame its cell
 }
 
 } // namespace controls

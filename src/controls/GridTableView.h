@@ -1,7 +1,9 @@
 // The table view inside a grid: whole rows selected, one current row, the row
 // indicator at the left, rows of one fixed height, and the notice of an empty grid
 // (the built-in "<No data to display>", nothing once that text is empty) in the
-// middle of the viewport. Owned by its grid widget.
+// middle of the viewport. A grid that edits in its cells frames the cell that has the
+// focus, where F2 or typing edits; Home and End go to the first and last row of a grid
+// that does not. Owned by its grid widget.
 #pragma once
 
 #include <QTableView>
@@ -20,6 +22,7 @@ public:
     void makeRowCurrent(int row);
 
 protected:
+    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
     void paintEvent(QPaintEvent *event) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
 };

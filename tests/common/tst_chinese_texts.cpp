@@ -1,5 +1,6 @@
 // The Chinese texts of the grid, filter and date controls: each of the 77 built-in
-// texts gets exactly its replacement, and texts not in the table keep English.
+// texts gets exactly its replacement, the grid's delete question is asked in Chinese
+// beside them, and the other texts not in the table keep English.
 #include "common/PublicUnit.h"
 #include "controls/ResourceStrings.h"
 
@@ -114,6 +115,12 @@ private slots:
         QCOMPARE(controls::resourceString(Res::CustomFilterOk), QStringLiteral("OK"));
         QCOMPARE(controls::resourceString(Res::CustomFilterCancel), QStringLiteral("Cancel"));
         QCOMPARE(controls::resourceString(Res::GridClearFilter), QStringLiteral("Clear filter"));
+    }
+
+    void gridDeleteQuestionIsChinese()
+    {
+        QCOMPARE(controls::defaultResourceString(Res::GridDeleteRecordQuestion), QStringLiteral("Delete record?"));
+        QCOMPARE(controls::resourceString(Res::GridDeleteRecordQuestion), QStringLiteral("确定要删除该条记录吗？"));
     }
 
     void aLaterReplacementOverwrites()

@@ -537,6 +537,51 @@ private slots:
         QCOMPARE(logs_->fileLog().rowCount(), 2); // the grid edits nothing
     }
 
+    // --- a grid that shows no row ---
+
+    void filteredOutLogShowsAndDeletesNothing_data()
+    {
+        QTest::addColumn<QString>("log");
+        QTest::addColumn<int>("column");     // the grid column filtered
+        QTest::addColumn<QString>("value");  // to this value, which no row of the contact has
+        QTest::addColumn<QString>("deleteButton");
+        QTest::newRow("calls") << "call" << 1 << "呼入" << "BtnDeleteRecord";
+        QTest::newRow("visits") << "visit" << 2 << "李四" << "RzToolButton2";
+    }
+
+    void filteredOutLogShowsAndDeletesNothing()
+    {
+        QFETCH(QString, log);
+        QFETCH(int, column);
+        QFETCH(QString, value);
+        QFETCH(QString, deleteButton);
+        execute(QStringLiteral("INSERT INTO CUSCAL (CUSCAL_CDE, CUSCAL_DTE, CUSCAL_TYP) VALUES (9, '2026-03-01', '呼出')"));
+        execute(QStringLiteral("INSERT INTO CUSVST (CUSVST_CDE, CUSVST_DTE, CUSVST_ME) VALUES (9, '2026-03-02', '张三')"));
+        logs_->reload(kContact);
+        show(log);
+        DataGrid &grid = gridOf(log);
+        grid.applyFilterChoice(column, controls::FilterDropDown::Choice::Value, value);
+
+        logs_->reload(kContactWithoutLogs); // only rows the filter hides
+        QCoreApplication::processEvents();
+
+        QCOMPARE(grid.rowCount(), 0);
+        QVERIFY(!grid.showsCurrentRow());
+        for (controls::BoundEditor *editor : page(log)->findChildren<controls::BoundEditor *>())
+            QVERIFY2(!editor->dataset(), qPrintable(editor->label())); // unbound: shows nothing, takes nothing
+        boxes_->enqueueAnswer(Button::Ok);
+        click(log, deleteButton);
+        QVERIFY(boxes_->calls().isEmpty());
+        const QString table = log == QLatin1String("call") ? QStringLiteral("CUSCAL") : QStringLiteral("CUSVST");
+        QCOMPARE(count(table, table + QStringLiteral("_CDE=9")), 1);
+
+        grid.clearFilter(); // shown again: the editors show the row once more
+        QCoreApplication::processEvents();
+        QVERIFY(grid.showsCurrentRow());
+        for (controls::BoundEditor *editor : page(log)->findChildren<controls::BoundEditor *>())
+            QCOMPARE(editor->dataset(), &dataset(log));
+    }
+
     // --- the visit grid's keyboard ---
 
     void visitGridKeyboardInsert_data()
@@ -567,6 +612,34 @@ private slots:
         QCOMPARE(count(QStringLiteral("CUSVST"), QStringLiteral("1=1")), before + added);
         QCOMPARE(count(QStringLiteral("CUSVST"), QStringLiteral("CUSVST_CDE IS NULL")), 0); // no row for nobody
         QVERIFY(boxes_->calls().isEmpty());
+    }
+
+    // Escape on a row inserted from the keyboard stores nothing and goes back to the row
+    // the insert came from.
+    void escapeCancelsAKeyboardInsert()
+    {
+        execute(QStringLiteral("INSERT INTO CUSVST (CUSVST_CDE, CUSVST_DTE) VALUES (7, '2026-02-01'), (7, '2026-03-01')"));
+        logs_->reload(kContact);
+        show(QStringLiteral("visit"));
+        DataGrid &grid = gridOf(QStringLiteral("visit"));
+        grid.view()->setFocus();
+        grid.setCurrentRow(1);
+        const int before = count(QStringLiteral("CUSVST"), QStringLiteral("1=1"));
+
+        QTest::keyClick(grid.view(), Qt::Key_Insert);
+        QCOMPARE(grid.rowCount(), 4);
+        QTest::keyClick(grid.view(), Qt::Key_Escape);
+
+        QCoreApplication::processEvents();
+
+        QCOMPARE(grid.rowCount(), 3);
+        QCOMPARE(logs_->visitLog().state(), data::DatasetState::Browsing);
+        QCOMPARE(grid.currentRow(), 1);
+        QCOMPARE(grid.view()->currentIndex().row(), 1);
+        logs_->reload(kOtherContact);
+        logs_->reload(kContact);
+        QCOMPARE(count(QStringLiteral("CUSVST"), QStringLiteral("1=1")), before);
+        QCOMPARE(logs_->visitLog().rowCount(), 3);
     }
 
     void visitGridKeyboardDelete_data()

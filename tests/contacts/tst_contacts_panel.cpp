@@ -405,6 +405,90 @@ private slots:
         QCOMPARE(h.boxes.calls().size(), 1); // no error
     }
 
+    // The list filtered to the contacts with an e-mail address: each delete removes the
+    // contact the list shows as current and lands on the next one shown, never on one
+    // the filter hides; with none shown, "删除客户" asks nothing and deletes nothing.
+    void deleteUnderAFilterActsOnShownContactsOnly()
+    {
+        testing_support::TestDatabase db;
+        Harness h(db.folder());
+        for (const char *sql : {
+                 "INSERT INTO CUSHF (CUSHF_GUP_ID, CUSHF_NAM, CUSHF_E_MAIL) VALUES (5, '甲', 'a@example.com')",
+                 "INSERT INTO CUSHF (CUSHF_GUP_ID, CUSHF_NAM) VALUES (5, '乙')",
+                 "INSERT INTO CUSHF (CUSHF_GUP_ID, CUSHF_NAM, CUSHF_E_MAIL) VALUES (5, '丙', 'c@example.com')",
+                 "INSERT INTO CUSHF (CUSHF_GUP_ID, CUSHF_NAM) VALUES (5, '丁')",
+                 "INSERT INTO CUSCAL (CUSCAL_CDE, CUSCAL_TYP) SELECT CUSHF_CDE, '呼出' FROM CUSHF WHERE CUSHF_GUP_ID=5",
+             })
+            h.window.connection().execute(QString::fromUtf8(sql));
+        h.show();
+        h.selectGroup(kEmptyGroup);
+        controls::DataGrid &grid = h.grid();
+        grid.applyFilterChoice(grid.columnByName(QStringLiteral("GV_CUSHFCUSHF_E_MAIL")),
+                               controls::FilterDropDown::Choice::NonBlanks);
+        QCOMPARE(h.names(), names("甲,丙"));
+        auto *name = qobject_cast<controls::BoundTextEdit *>(h.panel().recordTab()->editor(QStringLiteral("CUSHF_NAM")));
+        QVERIFY(name);
+
+        h.boxes.enqueueAnswer(Button::Ok);
+        QTest::mouseClick(h.panel().deleteContactButton(), Qt::LeftButton);
+        QTRY_COMPARE(grid.currentRow(), 0);
+        QCOMPARE(h.names(), names("丙"));
+        QCOMPARE(h.currentName(), QStringLiteral("丙"));
+        QCOMPARE(name->lineEdit()->text(), QStringLiteral("丙"));
+        QCOMPARE(h.callRows(), 1);
+
+        h.boxes.enqueueAnswer(Button::Ok);
+        QTest::mouseClick(h.panel().deleteContactButton(), Qt::LeftButton);
+        QCoreApplication::processEvents();
+        QCOMPARE(h.names(), QStringList());
+        QCOMPARE(grid.currentRow(), -1);
+        QVERIFY(!h.panel().recordTab()->isEnabled());
+        QCOMPARE(name->lineEdit()->text(), QString()); // not the hidden 乙 or 丁
+        QCOMPARE(h.callRows(), 0);
+
+        QTest::mouseClick(h.panel().deleteContactButton(), Qt::LeftButton); // nothing shown: no question
+        QCOMPARE(h.boxes.calls().size(), 2);
+        QCOMPARE(h.count(QStringLiteral("SELECT COUNT(*) FROM CUSHF WHERE CUSHF_GUP_ID=5")), 2);
+        QCOMPARE(h.count(QStringLiteral("SELECT COUNT(*) FROM CUSCAL WHERE CUSCAL_CDE IN "
+                                        "(SELECT CUSHF_CDE FROM CUSHF WHERE CUSHF_NAM IN ('乙','丁'))")),
+                 2);
+    }
+
+    // The list filtered to a name no contact of the chosen group has: the record tab, the
+    // logs and the commands see no contact, though the group has some.
+    void aGroupWhoseContactsAreAllFilteredOutShowsNoContact()
+    {
+        testing_support::TestDatabase db;
+        Harness h(db.folder());
+        h.show();
+        h.selectGroup(kGroupA);
+        controls::DataGrid &grid = h.grid();
+        grid.applyFilterChoice(grid.columnByName(QStringLiteral("GV_CUSHFCUSHF_NAM")), controls::FilterDropDown::Choice::Value,
+                               QStringLiteral("张三"));
+
+        h.selectGroup(kGroupB); // 张伟 and O'Neil
+        QCoreApplication::processEvents();
+
+        QCOMPARE(h.names(), QStringList());
+        QVERIFY(!grid.showsCurrentRow());
+        QVERIFY(!h.panel().recordTab()->isEnabled());
+        for (controls::BoundEditor *editor : h.panel().recordTab()->editors())
+            QVERIFY2(!editor->dataset(), qPrintable(editor->label()));
+        QCOMPARE(h.callRows() + h.visitRows() + h.fileRows(), 0);
+        QVERIFY(h.panel().logs().callLog().sql().join(QString()).contains(QStringLiteral("1=0"))); // the logs of no contact
+        h.boxes.enqueueAnswer(Button::Ok);
+        QTest::mouseClick(h.panel().deleteContactButton(), Qt::LeftButton);
+        QVERIFY(h.boxes.calls().isEmpty());
+        QCOMPARE(h.count(QStringLiteral("SELECT COUNT(*) FROM CUSHF WHERE CUSHF_GUP_ID=3")), 2);
+
+        grid.clearFilter(); // the group's first contact is shown again, with its record
+        QTRY_VERIFY(h.panel().recordTab()->isEnabled());
+        QCOMPARE(h.currentName(), QStringLiteral("张伟"));
+        auto *name = qobject_cast<controls::BoundTextEdit *>(h.panel().recordTab()->editor(QStringLiteral("CUSHF_NAM")));
+        QVERIFY(name);
+        QCOMPARE(name->lineEdit()->text(), QStringLiteral("张伟"));
+    }
+
     void droppingOnTheTreeMovesTheCurrentContact_data()
     {
         QTest::addColumn<qint64>("group");    // selected before

@@ -18,7 +18,9 @@
 #include "data/DbError.h"
 
 #include <QApplication>
+#include <QAbstractButton>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFrame>
 #include <QImage>
 #include <QLabel>
@@ -638,6 +640,144 @@ private slots:
         QCOMPARE(grid.view()->currentIndex().row(), 0);
     }
 
+    // --- the current row is always a row the grid shows ---
+
+    void deleteLandsOnShownRow_data()
+    {
+        QTest::addColumn<View>("view");
+        QTest::addColumn<QString>("deleted");
+        QTest::addColumn<QString>("after"); // empty: no row shown any more
+        // Key order: Chen, alice, Bob, Dan, Eve; 139: Chen and Dan.
+        QTest::newRow("next in the dataset hidden: the next shown")
+            << View{-1, SortState::None, QStringLiteral("139")} << "Chen" << "Dan";
+        QTest::newRow("sorted: the row shown in its place")
+            << View{NameColumn, SortState::Descending, QStringLiteral("139")} << "Dan" << "Chen";
+        QTest::newRow("the last shown: the new last") << View{-1, SortState::None, QStringLiteral("139")} << "Dan" << "Chen";
+        QTest::newRow("the only one shown: none") << View{-1, SortState::None, QStringLiteral("150")} << "Eve" << "";
+    }
+
+    void deleteLandsOnShownRow()
+    {
+        QFETCH(View, view);
+        QFETCH(QString, deleted);
+        QFETCH(QString, after);
+        DataGrid &grid = contactGrid();
+        arrange(grid, view);
+        dataset_->moveTo(keyRow(deleted));
+
+        dataset_->deleteRow();
+        QCoreApplication::processEvents();
+
+        QCOMPARE(grid.showsCurrentRow(), !after.isEmpty());
+        if (after.isEmpty()) {
+            QCOMPARE(grid.rowCount(), 0);
+            QCOMPARE(grid.currentRow(), -1);
+            return;
+        }
+        QCOMPARE(dataset_->asString(QStringLiteral("CUSHF_NAM")), after);
+        QCOMPARE(grid.cellText(grid.currentRow(), NameColumn), after);
+        QCOMPARE(grid.view()->currentIndex().row(), grid.currentRow());
+    }
+
+    void postSortsAndFiltersAgain_data()
+    {
+        QTest::addColumn<View>("view");
+        QTest::addColumn<QString>("edited");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QString>("after"); // the current row afterwards
+        QTest::newRow("no longer passes: leaves, the next shown is current")
+            << View{-1, SortState::None, QStringLiteral("139")} << "Chen" << "CUSHF_MOB" << QVariant(QStringLiteral("150"))
+            << QStringList{"Dan"} << "Dan";
+        QTest::newRow("a date moved: sorted into its place")
+            << View{BirthColumn, SortState::Ascending, {}} << "Dan" << "CUSHF_BIR" << QVariant(QDate(1970, 1, 1))
+            << QStringList{"Bob", "Dan", "alice", "Chen", "Eve"} << "Dan";
+        QTest::newRow("a name changed: sorted into its place")
+            << View{NameColumn, SortState::Ascending, {}} << "alice" << "CUSHF_NAM" << QVariant(QStringLiteral("Zed"))
+            << QStringList{"Bob", "Chen", "Dan", "Eve", "Zed"} << "Zed";
+        QTest::newRow("cleared under (NonBlanks): leaves")
+            << View{} << "Dan" << "CUSHF_MOB" << QVariant() << QStringList{"Chen", "Eve"} << "Eve";
+    }
+
+    void postSortsAndFiltersAgain()
+    {
+        QFETCH(View, view);
+        QFETCH(QString, edited);
+        QFETCH(QString, field);
+        QFETCH(QVariant, value);
+        QFETCH(QStringList, names);
+        QFETCH(QString, after);
+        DataGrid &grid = contactGrid();
+        arrange(grid, view);
+        if (view.mobile.isEmpty() && !value.isValid())
+            grid.applyFilterChoice(MobileColumn, FilterDropDown::Choice::NonBlanks);
+        dataset_->moveTo(keyRow(edited));
+
+        dataset_->setValue(field, value);
+        dataset_->post();
+        QCoreApplication::processEvents();
+
+        QCOMPARE(column(grid, NameColumn), names);
+        QCOMPARE(dataset_->asString(QStringLiteral("CUSHF_NAM")), after);
+        QCOMPARE(grid.cellText(grid.currentRow(), NameColumn), after);
+        QCOMPARE(column(grid, NumberColumn).size(), names.size());
+    }
+
+    void homeAndEndGoToFirstAndLastRow_data()
+    {
+        QTest::addColumn<bool>("editable");
+        QTest::addColumn<int>("home"); // the rows Home and End go to
+        QTest::addColumn<int>("end");
+        QTest::newRow("a list: the rows") << false << 0 << 2;
+        QTest::newRow("cells edited: the row stays") << true << 1 << 1;
+    }
+
+    void homeAndEndGoToFirstAndLastRow()
+    {
+        QFETCH(bool, editable);
+        QFETCH(int, home);
+        QFETCH(int, end);
+        DataGrid &grid = callGrid();
+        grid.setEditable(editable);
+        focusCell(grid, 1, 1);
+
+        QTest::keyClick(grid.view(), Qt::Key_End);
+        QCOMPARE(grid.currentRow(), end);
+        QCOMPARE(dataset_->currentRow(), end);
+        QTest::keyClick(grid.view(), Qt::Key_Home);
+        QCOMPARE(grid.currentRow(), home);
+        QCOMPARE(dataset_->currentRow(), home);
+    }
+
+    void editableGridShowsTheFocusedCell_data()
+    {
+        QTest::addColumn<bool>("editable");
+        QTest::newRow("editable: framed") << true;
+        QTest::newRow("a list: the row only") << false;
+    }
+
+    void editableGridShowsTheFocusedCell()
+    {
+        QFETCH(bool, editable);
+        DataGrid &grid = callGrid();
+        grid.setEditable(editable);
+        grid.view()->setFocus();
+        focusCell(grid, 1, 1);
+
+        const QImage image = grid.view()->viewport()->grab().toImage();
+        // The same spot of two cells of the selected row: the focused one and its neighbour.
+        const auto spot = [&](int c) {
+            const QRect cell = grid.view()->visualRect(grid.view()->model()->index(1, c));
+            return image.pixel(cell.left() + 1, cell.center().y());
+        };
+        // Visibly different, not just a shade the style gives the current cell.
+        const QRgb a = spot(1), b = spot(2);
+        const int difference = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                         std::abs(qBlue(a) - qBlue(b))});
+        QCOMPARE(difference > 48, editable);
+    }
+
     // --- the filter panel and the dialogs ---
 
     void filterPanelSwitchesAndClears()
@@ -717,6 +857,29 @@ private slots:
         QTest::mouseClick(customize, Qt::LeftButton);
         QVERIFY(probe.fired());
         QCOMPARE(column(grid, NameColumn), names);
+    }
+
+    void builderOffersFieldColumnsOnly()
+    {
+        DataGrid &grid = contactGrid();
+        QStringList offered;
+        ModalProbe<FilterBuilderDialog> probe([&](FilterBuilderDialog *builder) {
+            auto *add = builder->findChild<QAbstractButton *>(QStringLiteral("btnAddCondition"));
+            QVERIFY(add);
+            add->click();
+            for (QComboBox *box : builder->findChildren<QComboBox *>()) {
+                QStringList texts;
+                for (int i = 0; i < box->count(); ++i)
+                    texts << box->itemText(i);
+                if (texts.contains(QStringLiteral("姓名")))
+                    offered = texts.mid(box->currentIndex()) + QStringList{QStringLiteral("|")} + texts.mid(0, box->currentIndex());
+            }
+            builder->reject();
+        });
+        grid.customizeFilter();
+        QVERIFY(probe.fired());
+        // The first offered column is where a new condition starts; the row numbers are no field.
+        QCOMPARE(offered, (QStringList{"姓名", "手机号码", "出生日期", "备注", "|"}));
     }
 
     // --- editing in the cells ---
