@@ -1,6 +1,6 @@
 // The Chinese texts of the grid, filter and date controls: each of the 77 built-in
 // texts gets exactly its replacement, and texts not in the table keep English.
-#include "common/PublicUnit.h"
+#include "common/ChineseTexts.h"
 #include "controls/ResourceStrings.h"
 
 #include <QtTest>
