@@ -234,6 +234,7 @@ private slots:
     void buildsTree();
     void loadAgainReplacesTree();
     void loaderOnItsOwn();
+    void loaderDeepChain();
     void loadFailureKeepsReaction();
     void addGroup_data();
     void addGroup();
@@ -365,6 +366,27 @@ void GroupTreesTest::loaderOnItsOwn()
     // A table name whose columns the source does not have.
     QVERIFY_THROWS_EXCEPTION(data::DbError,
                              common::LoadGroupLevel(1, {}, *f.tree, QStringLiteral("NTEGUP"), source));
+}
+
+void GroupTreesTest::loaderDeepChain()
+{
+    // Groups 2 .. 200,001, each below the one before: no step of loading or freeing the
+    // nodes may take a call frame per level.
+    constexpr int depth = 200'000;
+    Fixture f(Which::Contacts);
+    f.execute(QStringLiteral("INSERT INTO CUSGUP(CUSGUP_ID,CUSGUP_PAR_ID,CUSGUP_NAM) WITH RECURSIVE chain(id) AS "
+                             "(SELECT 2 UNION ALL SELECT id + 1 FROM chain WHERE id < %1) SELECT id, id - 1, 'g' FROM chain")
+                  .arg(depth + 1));
+    {
+        GroupTree tree;
+        const data::Dataset &source = f.scratch.read(QStringLiteral("SELECT * FROM CUSGUP"));
+        tree.rebuild([&] { common::LoadGroupLevel(1, {}, tree, QStringLiteral("CUSGUP"), source); });
+        QModelIndex deepest = tree.nodes().index(0, 0);
+        for (int level = 1; level < depth && tree.nodes().hasChildren(deepest); ++level)
+            deepest = tree.nodes().index(0, 0, deepest);
+        QCOMPARE(GroupTree::groupId(deepest), qint64(depth + 1));
+        QVERIFY(!tree.nodes().hasChildren(deepest));
+    }
 }
 
 void GroupTreesTest::loadFailureKeepsReaction()
