@@ -1,7 +1,7 @@
 #include "MainWindow.h"
 
 #include "common/GroupTreeCommands.h"
-#include "common/PublicUnit.h"
+#include "common/ChineseTexts.h"
 #include "contacts/ContactLogs.h"
 #include "contacts/ContactsPanel.h"
 #include "controls/ControlPictures.h"

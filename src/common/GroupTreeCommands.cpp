@@ -4,7 +4,7 @@
 // node, a failed rename keeps the old text, a failed delete keeps the node.
 #include "GroupTreeCommands.h"
 
-#include "PublicUnit.h"
+#include "GroupLoader.h"
 #include "controls/ControlPictures.h"
 #include "controls/GroupTree.h"
 #include "data/Connection.h"
@@ -15,7 +15,6 @@
 #include "platform/MessageBoxes.h"
 
 #include <QMenu>
-#include <QScopeGuard>
 #include <QScopedValueRollback>
 
 namespace common {
@@ -82,22 +81,18 @@ QMenu *GroupTreeCommands::contextMenu() const
 void GroupTreeCommands::load()
 {
     const QString &table = settings_.groupTable;
-    QTreeWidgetItem *root = nullptr;
     {
         const QScopedValueRollback detached(reactionAttached_, false);
-        tree_.clear();
-        root = tree_.addNode(nullptr, rootText(), kRootGroupId, int(TreePicture::Root));
-        {
-            // The groups are hung below the root while it is off the tree, so the view
-            // takes them in at once instead of one by one; it goes back also on error.
-            tree_.takeTopLevelItem(0);
-            const auto putBack = qScopeGuard([&] { tree_.addTopLevelItem(root); });
+        // One reset of the tree's model, so the view takes the nodes in at once; the
+        // root stays (with whatever was added) also when the read fails.
+        tree_.rebuild([&] {
+            const QModelIndex root = tree_.addNode({}, rootText(), kRootGroupId, int(TreePicture::Root));
             const data::Dataset &groups = scratch_.read(QStringLiteral("SELECT * FROM ") + table);
             LoadGroupLevel(kRootGroupId, root, tree_, table, groups);
-        }
+        });
         tree_.expandAll();
     }
-    tree_.selectNode(root);
+    tree_.selectNode(tree_.nodes().index(0, 0));
 }
 
 void GroupTreeCommands::setSelectionReaction(SelectionReaction reaction)
@@ -119,8 +114,8 @@ void GroupTreeCommands::setBeforeDelete(std::function<void()> action)
 void GroupTreeCommands::addGroup()
 {
     guarded([this] {
-        QTreeWidgetItem *parent = tree_.selectedNode();
-        if (!parent)
+        const QModelIndex parent = tree_.selectedNode();
+        if (!parent.isValid())
             return;
         const QString &table = settings_.groupTable;
         scratch_.execute(QStringLiteral("INSERT INTO %1(%1_PAR_ID,%1_NAM) VALUES(").arg(table)
@@ -128,7 +123,7 @@ void GroupTreeCommands::addGroup()
                          + data::sqlQuoted(newGroupText()) + QLatin1Char(')'));
         // The id is read back before the node is made, so no node ever lacks its group.
         const qint64 id = scratch_.newGroupId(table);
-        QTreeWidgetItem *node = tree_.addNode(parent, newGroupText(), id, int(TreePicture::ClosedFolder));
+        const QModelIndex node = tree_.addNode(parent, newGroupText(), id, int(TreePicture::ClosedFolder));
         tree_.selectNode(node);
         tree_.expandAll();
     });
@@ -137,8 +132,8 @@ void GroupTreeCommands::addGroup()
 void GroupTreeCommands::renameGroup()
 {
     guarded([this] {
-        QTreeWidgetItem *node = tree_.selectedNode();
-        if (!node)
+        const QModelIndex node = tree_.selectedNode();
+        if (!node.isValid())
             return;
         tree_.setEditingEnabled(true);
         tree_.editNode(node);
@@ -148,10 +143,10 @@ void GroupTreeCommands::renameGroup()
 void GroupTreeCommands::deleteGroup()
 {
     guarded([this] {
-        QTreeWidgetItem *node = tree_.selectedNode();
-        if (!node)
+        const QModelIndex node = tree_.selectedNode();
+        if (!node.isValid())
             return;
-        if (node->childCount() > 0) {
+        if (tree_.nodes().hasChildren(node)) {
             boxes_.ask(owner_.data(), QStringLiteral("不能删除"), QStringLiteral("该分组还有子目录，不能删除！"), Boxes::Ok,
                        Boxes::Icon::Exclamation);
             return;
@@ -177,7 +172,7 @@ void GroupTreeCommands::deleteGroup()
     });
 }
 
-void GroupTreeCommands::selectionChanged(QTreeWidgetItem *node)
+void GroupTreeCommands::selectionChanged(const QModelIndex &node)
 {
     if (!reactionAttached_ || !selectionReaction_)
         return;
@@ -185,7 +180,7 @@ void GroupTreeCommands::selectionChanged(QTreeWidgetItem *node)
     guarded([&] { reaction(GroupTree::groupId(node)); });
 }
 
-void GroupTreeCommands::nodeEdited(QTreeWidgetItem *node, const QString &newText)
+void GroupTreeCommands::nodeEdited(const QModelIndex &node, const QString &newText)
 {
     const QString &table = settings_.groupTable;
     const bool stored = guarded([&] {

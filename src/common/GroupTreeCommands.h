@@ -13,7 +13,7 @@
 
 class QAction;
 class QMenu;
-class QTreeWidgetItem;
+class QModelIndex;
 class QWidget;
 
 namespace controls {
@@ -94,8 +94,8 @@ public slots:
     void deleteGroup();
 
 private:
-    void selectionChanged(QTreeWidgetItem *node);
-    void nodeEdited(QTreeWidgetItem *node, const QString &newText);
+    void selectionChanged(const QModelIndex &node);
+    void nodeEdited(const QModelIndex &node, const QString &newText);
     void runNewRowCommand();
     // Runs `action` under the standard error box; false when it failed.
     bool guarded(const std::function<void()> &action);

@@ -77,7 +77,7 @@ void ContactRecordOpener::returnTo(const data::Bookmark &bookmark)
 
 void ContactRecordOpener::BtnNewClick()
 {
-    if (!tree_.selectedNode())
+    if (!tree_.selectedNode().isValid())
         return;
     writeListChanges();
     const qint64 groupId = selectedGroupId();
@@ -101,7 +101,7 @@ void ContactRecordOpener::BtnNewClick()
 
 void ContactRecordOpener::GV_CUSHFCellDblClick()
 {
-    if (!tree_.selectedNode() || !list_.isOpen() || list_.isEmpty())
+    if (!tree_.selectedNode().isValid() || !list_.isOpen() || list_.isEmpty())
         return;
     writeListChanges();
     const data::Bookmark bookmark = list_.bookmark();

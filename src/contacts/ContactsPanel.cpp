@@ -355,13 +355,13 @@ void ContactsPanel::GV_CUSHFCellDblClick()
 
 bool ContactsPanel::tvwFoldersDragOver() const
 {
-    return tvwFolders_->topLevelItemCount() > 0 && tvwFolders_->selectedNode() != nullptr;
+    return tvwFolders_->nodes().rowCount() > 0 && tvwFolders_->selectedNode().isValid();
 }
 
 void ContactsPanel::tvwFoldersDragDrop(const QPoint &pos)
 {
-    QTreeWidgetItem *node = tvwFolders_->nodeAt(pos);
-    if (!node || !GV_CUSHF_->showsCurrentRow())
+    const QModelIndex node = tvwFolders_->nodeAt(pos);
+    if (!node.isValid() || !GV_CUSHF_->showsCurrentRow())
         return;
     // A record-tab edit goes in before the move, which reopens the list.
     writeOutstanding(Cushf_Quy_);

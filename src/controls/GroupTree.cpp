@@ -73,10 +73,11 @@ void takeAsCopy(QDropEvent *event)
 } // namespace
 
 GroupTree::GroupTree(QWidget *parent)
-    : QTreeWidget(parent), errorHandler_(warn)
+    : QTreeView(parent), nodes_(new GroupTreeModel(this)), errorHandler_(warn)
 {
+    setModel(nodes_);
     setHeaderHidden(true);
-    setColumnCount(1);
+    setUniformRowHeights(true); // every row is one line beside a picture: no row needs measuring
     setIndentation(kIndent);
     setSelectionMode(SingleSelection);
     setEditTriggers(NoEditTriggers);
@@ -90,88 +91,78 @@ GroupTree::GroupTree(QWidget *parent)
         colours.setBrush(QPalette::Inactive, role, colours.brush(QPalette::Active, role));
     setPalette(colours);
 
-    connect(this, &QTreeWidget::itemSelectionChanged, this, [this] {
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         if (reportSelection_)
             emit selectedNodeChanged(selectedNode());
     });
 }
 
-QTreeWidgetItem *GroupTree::addNode(QTreeWidgetItem *parent, const QString &text, qint64 groupId, int imageIndex)
+QModelIndex GroupTree::addNode(const QModelIndex &parent, const QString &text, qint64 groupId, int imageIndex)
 {
-    auto *node = new QTreeWidgetItem;
-    node->setText(0, text);
-    node->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable);
-    setGroupId(node, groupId);
-    setImageIndex(node, imageIndex);
-    if (parent)
-        parent->addChild(node);
-    else
-        addTopLevelItem(node);
-    return node;
+    return nodes_->addNode(parent, text, groupId, imageIndex);
 }
 
-void GroupTree::removeNode(QTreeWidgetItem *node)
+void GroupTree::removeNode(const QModelIndex &node)
 {
-    if (!node)
+    if (!node.isValid())
         return;
-    for (const QTreeWidgetItem *above = selectedNode(); above; above = above->parent()) {
-        if (above != node)
-            continue;
-        QTreeWidgetItem *parent = node->parent();
-        QTreeWidgetItem *next = parent ? parent->child(parent->indexOfChild(node) + 1)
-                                       : topLevelItem(indexOfTopLevelItem(node) + 1);
-        selectNode(next ? next : parent);
-        break;
-    }
-    // Taking the rows out can shift the remaining selection; that is no change of node.
-    QTreeWidgetItem *const selected = selectedNode();
+    // The change is reported once the rows are out, so the receiver gets an index that
+    // stays valid; the rows shifting below the selection is no change of node.
+    bool moved = false;
     {
         const QScopedValueRollback quiet(reportSelection_, false);
-        delete node;
+        for (QModelIndex above = selectedNode(); above.isValid() && !moved; above = above.parent()) {
+            if (above != node)
+                continue;
+            const QModelIndex next = node.siblingAtRow(node.row() + 1);
+            selectNode(next.isValid() ? next : node.parent());
+            moved = true;
+        }
+        nodes_->removeRow(node.row(), node.parent());
     }
-    if (selectedNode() != selected)
+    if (moved)
         emit selectedNodeChanged(selectedNode());
 }
 
-qint64 GroupTree::groupId(const QTreeWidgetItem *node)
+qint64 GroupTree::groupId(const QModelIndex &node)
 {
-    return node ? node->data(0, GroupIdRole).toLongLong() : 0;
+    return node.isValid() ? node.data(GroupIdRole).toLongLong() : 0;
 }
 
-void GroupTree::setGroupId(QTreeWidgetItem *node, qint64 groupId)
+void GroupTree::setGroupId(const QModelIndex &node, qint64 groupId)
 {
-    node->setData(0, GroupIdRole, groupId);
+    nodes_->setData(node, groupId, GroupIdRole);
 }
 
-int GroupTree::imageIndex(const QTreeWidgetItem *node)
+int GroupTree::imageIndex(const QModelIndex &node)
 {
-    return node ? node->data(0, ImageIndexRole).toInt() : -1;
+    return node.isValid() ? node.data(ImageIndexRole).toInt() : -1;
 }
 
-void GroupTree::setImageIndex(QTreeWidgetItem *node, int imageIndex)
+void GroupTree::setImageIndex(const QModelIndex &node, int imageIndex)
 {
-    node->setData(0, ImageIndexRole, imageIndex);
+    nodes_->setData(node, imageIndex, ImageIndexRole);
 }
 
-QTreeWidgetItem *GroupTree::selectedNode() const
+QModelIndex GroupTree::selectedNode() const
 {
-    const QList<QTreeWidgetItem *> selected = selectedItems();
-    return selected.isEmpty() ? nullptr : selected.first();
+    const QModelIndexList selected = selectionModel()->selectedIndexes();
+    return selected.isEmpty() ? QModelIndex() : selected.first();
 }
 
-void GroupTree::selectNode(QTreeWidgetItem *node)
+void GroupTree::selectNode(const QModelIndex &node)
 {
-    if (node) {
-        setCurrentItem(node);
+    if (node.isValid()) {
+        setCurrentIndex(node);
         return;
     }
-    setCurrentItem(nullptr);
+    setCurrentIndex({});
     clearSelection();
 }
 
-QTreeWidgetItem *GroupTree::nodeAt(const QPoint &pos) const
+QModelIndex GroupTree::nodeAt(const QPoint &pos) const
 {
-    return itemAt(pos);
+    return indexAt(pos);
 }
 
 void GroupTree::setEditingEnabled(bool enabled)
@@ -180,12 +171,12 @@ void GroupTree::setEditingEnabled(bool enabled)
     setEditTriggers(enabled ? EditTriggers(SelectedClicked | EditKeyPressed) : EditTriggers(NoEditTriggers));
 }
 
-bool GroupTree::editNode(QTreeWidgetItem *node)
+bool GroupTree::editNode(const QModelIndex &node)
 {
-    if (!editingEnabled_ || !node)
+    if (!editingEnabled_ || !node.isValid())
         return false;
-    scrollToItem(node);
-    editItem(node);
+    scrollTo(node);
+    edit(node);
     return state() == EditingState;
 }
 
@@ -213,7 +204,7 @@ QItemSelectionModel::SelectionFlags GroupTree::selectionCommand(const QModelInde
 {
     // A click on blank space, or Ctrl with a click or Space on the selected node, would
     // leave the tree without a selected node, and every command without a group.
-    const QItemSelectionModel::SelectionFlags command = QTreeWidget::selectionCommand(index, event);
+    const QItemSelectionModel::SelectionFlags command = QTreeView::selectionCommand(index, event);
     if (!index.isValid() || (command & (QItemSelectionModel::Deselect | QItemSelectionModel::Toggle)))
         return QItemSelectionModel::NoUpdate;
     return command;
@@ -221,7 +212,7 @@ QItemSelectionModel::SelectionFlags GroupTree::selectionCommand(const QModelInde
 
 bool GroupTree::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)
 {
-    return editingEnabled_ && QTreeWidget::edit(index, trigger, event);
+    return editingEnabled_ && QTreeView::edit(index, trigger, event);
 }
 
 void GroupTree::mousePressEvent(QMouseEvent *event)
@@ -231,7 +222,7 @@ void GroupTree::mousePressEvent(QMouseEvent *event)
         event->accept();
         return;
     }
-    QTreeWidget::mousePressEvent(event);
+    QTreeView::mousePressEvent(event);
 }
 
 void GroupTree::mouseReleaseEvent(QMouseEvent *event)
@@ -240,7 +231,7 @@ void GroupTree::mouseReleaseEvent(QMouseEvent *event)
         event->accept();
         return;
     }
-    QTreeWidget::mouseReleaseEvent(event);
+    QTreeView::mouseReleaseEvent(event);
 }
 
 void GroupTree::mouseDoubleClickEvent(QMouseEvent *event)
@@ -250,7 +241,7 @@ void GroupTree::mouseDoubleClickEvent(QMouseEvent *event)
         event->accept();
         return;
     }
-    QTreeWidget::mouseDoubleClickEvent(event);
+    QTreeView::mouseDoubleClickEvent(event);
 }
 
 void GroupTree::contextMenuEvent(QContextMenuEvent *event)
@@ -259,8 +250,8 @@ void GroupTree::contextMenuEvent(QContextMenuEvent *event)
     QPoint globalPos = event->globalPos();
     if (event->reason() == QContextMenuEvent::Keyboard) {
         // The menu key: at the selected node, else at the tree's top left corner.
-        const QTreeWidgetItem *selected = selectedNode();
-        pos = selected ? visualItemRect(selected).center() : QPoint(0, 0);
+        const QModelIndex selected = selectedNode();
+        pos = selected.isValid() ? visualRect(selected).center() : QPoint(0, 0);
         globalPos = viewport()->mapToGlobal(pos);
     }
     event->accept();
@@ -280,7 +271,7 @@ void GroupTree::dragEnterEvent(QDragEnterEvent *event)
 
 void GroupTree::dragMoveEvent(QDragMoveEvent *event)
 {
-    QTreeWidget::dragMoveEvent(event); // scrolls when the pointer nears an edge
+    QTreeView::dragMoveEvent(event); // scrolls when the pointer nears an edge
     if (dropAllowed(event->mimeData()))
         takeAsCopy(event);
     else
@@ -300,12 +291,11 @@ void GroupTree::dropEvent(QDropEvent *event)
 
 bool GroupTree::commitEdit(const QModelIndex &index, const QString &text)
 {
-    QTreeWidgetItem *node = itemFromIndex(index);
-    if (!node)
+    if (!index.isValid())
         return false;
     const QPersistentModelIndex edited(index);
     editRejected_ = false;
-    emit nodeEdited(node, text);
+    emit nodeEdited(index, text);
     const bool keep = !editRejected_ && edited.isValid();
     editRejected_ = false;
     return keep;

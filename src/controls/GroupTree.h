@@ -4,12 +4,15 @@
 // until the window switches it on, a right click asks for the context menu without
 // moving the selection, and a grid row dropped onto the tree is reported when the
 // window's decision allows it. No click or key clears the selection: a tree with nodes
-// keeps one selected (only selectNode(nullptr) and removing nodes can leave none).
-// The tree owns its nodes.
+// keeps one selected (only selectNode() with no node, rebuild() and removing nodes can
+// leave none). A node is the index of its row in the tree's own GroupTreeModel, which
+// the tree owns.
 #pragma once
 
+#include "GroupTreeModel.h"
+
 #include <QPointer>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <functional>
 
@@ -17,44 +20,57 @@ class QMenu;
 
 namespace controls {
 
-class GroupTree : public QTreeWidget {
+class GroupTree : public QTreeView {
     Q_OBJECT
 
 public:
-    // Where a node keeps its group id and image index (both beside its text, so an
-    // edit of the text leaves them alone).
-    enum NodeRole { GroupIdRole = Qt::UserRole + 1, ImageIndexRole };
+    static constexpr int GroupIdRole = GroupTreeModel::GroupIdRole;
+    static constexpr int ImageIndexRole = GroupTreeModel::ImageIndexRole;
     static constexpr int kIndent = 19;
 
     explicit GroupTree(QWidget *parent = nullptr);
 
-    // Adds a node as the last child of `parent`, or at the top level when it is null.
-    QTreeWidgetItem *addNode(QTreeWidgetItem *parent, const QString &text, qint64 groupId, int imageIndex);
+    GroupTreeModel &nodes() const { return *nodes_; }
+
+    // Adds a node as the last child of `parent`, or at the top level when it is no node.
+    QModelIndex addNode(const QModelIndex &parent, const QString &text, qint64 groupId, int imageIndex);
+    // Replaces every node by those `addNodes` adds (through addNode()) in one reset of
+    // the model; no node is selected afterwards. When it throws, the nodes added until
+    // then stay and the error goes on.
+    template <typename AddNodes>
+    void rebuild(AddNodes &&addNodes)
+    {
+        const bool hadSelection = selectedNode().isValid();
+        nodes_->rebuild(std::forward<AddNodes>(addNodes));
+        if (hadSelection)
+            emit selectedNodeChanged({});
+    }
     // Removes `node` with its subtree. When it was selected, the selection first moves
     // to its next sibling, or to its parent when it has none (to no node when it has
-    // neither), so selectedNodeChanged() reports the node that is selected afterwards.
-    void removeNode(QTreeWidgetItem *node);
+    // neither), and selectedNodeChanged() reports that node once the subtree is gone.
+    void removeNode(const QModelIndex &node);
 
     // A node's group id; 0 for no node.
-    static qint64 groupId(const QTreeWidgetItem *node);
-    static void setGroupId(QTreeWidgetItem *node, qint64 groupId);
+    static qint64 groupId(const QModelIndex &node);
+    void setGroupId(const QModelIndex &node, qint64 groupId);
     // A node's image index; -1 for no node.
-    static int imageIndex(const QTreeWidgetItem *node);
-    static void setImageIndex(QTreeWidgetItem *node, int imageIndex);
+    static int imageIndex(const QModelIndex &node);
+    void setImageIndex(const QModelIndex &node, int imageIndex);
 
-    QTreeWidgetItem *selectedNode() const;
-    // Selects `node` and makes it current; null clears the selection.
-    void selectNode(QTreeWidgetItem *node);
+    // The selected node, or an invalid index when none is.
+    QModelIndex selectedNode() const;
+    // Selects `node` and makes it current; no node clears the selection.
+    void selectNode(const QModelIndex &node);
     // The node whose row holds `pos` (viewport coordinates, as the signals give them).
-    QTreeWidgetItem *nodeAt(const QPoint &pos) const;
+    QModelIndex nodeAt(const QPoint &pos) const;
 
     // In-place editing of the node texts: off, no gesture and no call opens an editor;
     // on, a click on the selected node's text, F2 or editNode() does.
     bool isEditingEnabled() const { return editingEnabled_; }
     void setEditingEnabled(bool enabled);
     // Opens the editor on `node`; false when editing is off or no editor opened.
-    bool editNode(QTreeWidgetItem *node);
-    using QTreeWidget::edit; // the view's edit(index) stays callable (and is refused while off)
+    bool editNode(const QModelIndex &node);
+    using QTreeView::edit; // the view's edit(index) stays callable (and is refused while off)
     // Called by a receiver of nodeEdited() that could not keep the new text (storing it
     // failed): the node keeps its old text.
     void rejectEdit();
@@ -69,13 +85,13 @@ public:
     void setErrorHandler(std::function<void(const QString &)> handler);
 
 signals:
-    // The selected node changed; null when no node is selected any more.
-    void selectedNodeChanged(QTreeWidgetItem *node);
+    // The selected node changed; no node (an invalid index) when none is selected any more.
+    void selectedNodeChanged(const QModelIndex &node);
     // An in-place edit was committed (Enter, or the focus went elsewhere), also with an
     // unchanged text; never when cancelled with Escape. The node still shows its old
     // text while this is delivered and takes `newText` afterwards unless a receiver
     // called rejectEdit(). Receivers catch their own errors (Qt cannot carry them).
-    void nodeEdited(QTreeWidgetItem *node, const QString &newText);
+    void nodeEdited(const QModelIndex &node, const QString &newText);
     // A right click (or the menu key) at `pos`, in viewport coordinates; the selection
     // does not move.
     void contextMenuRequested(const QPoint &pos);
@@ -102,6 +118,7 @@ private:
     bool commitEdit(const QModelIndex &index, const QString &text);
     bool dropAllowed(const QMimeData *mime);
 
+    GroupTreeModel *nodes_;                                // the tree's nodes, owned as child
     bool editingEnabled_ = false;                          // in-place editing switched on
     bool editRejected_ = false;                            // set by rejectEdit() during nodeEdited()
     QPointer<QMenu> contextMenu_;                          // shown at a right click, not owned

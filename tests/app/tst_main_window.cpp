@@ -121,8 +121,8 @@ private slots:
         QCOMPARE(h.window.frontPanel(), static_cast<QWidget *>(h.window.contactsPanel()));
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(h.window.contactsPanel()->tree()));
         for (controls::GroupTree *tree : {h.window.contactsPanel()->tree(), h.window.memoPanel()->tree()}) {
-            QVERIFY(tree->selectedNode());
-            QCOMPARE(tree->selectedNode()->text(0), QStringLiteral("分组"));
+            QVERIFY(tree->selectedNode().isValid());
+            QCOMPARE(tree->selectedNode().data().toString(), QStringLiteral("分组"));
             QCOMPARE(controls::GroupTree::groupId(tree->selectedNode()), 1);
         }
         QVERIFY(h.boxes.calls().isEmpty());

@@ -1,7 +1,7 @@
 // The Chinese texts of the grid, filter and date controls: each of the 77 built-in
 // texts gets exactly its replacement, the grid's delete question is asked in Chinese
 // beside them, and the other texts not in the table keep English.
-#include "common/PublicUnit.h"
+#include "common/ChineseTexts.h"
 #include "controls/ResourceStrings.h"
 
 #include <QtTest>

@@ -7,7 +7,7 @@
 #include "platform_fakes/ScriptedMessageBoxes.h"
 
 #include "common/GroupTreeCommands.h"
-#include "common/PublicUnit.h"
+#include "common/GroupLoader.h"
 #include "controls/ControlPictures.h"
 #include "GroupTreeProbe.h"
 #include "controls/GroupTree.h"
@@ -22,7 +22,6 @@
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
-#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
 #include <sqlcipher/sqlite3.h>
@@ -177,14 +176,7 @@ struct Fixture {
         return name;
     }
 
-    QTreeWidgetItem *node(qint64 id) const
-    {
-        for (QTreeWidgetItemIterator it(tree); *it; ++it) {
-            if (GroupTree::groupId(*it) == id)
-                return *it;
-        }
-        return nullptr;
-    }
+    QModelIndex node(qint64 id) const { return testing_support::nodeOf(*tree, id); }
     void select(qint64 id)
     {
         tree->selectNode(node(id));
@@ -200,12 +192,12 @@ struct Fixture {
 };
 
 // "分组#1(客户#2(老客户#3),供应商#4)": each node's text and id, its children in brackets.
-QString outline(const QTreeWidgetItem *node)
+QString outline(const GroupTree &tree, const QModelIndex &node)
 {
-    QString text = node->text(0) + QLatin1Char('#') + QString::number(GroupTree::groupId(node));
+    QString text = node.data().toString() + QLatin1Char('#') + QString::number(GroupTree::groupId(node));
     QStringList children;
-    for (int i = 0; i < node->childCount(); ++i)
-        children.append(outline(node->child(i)));
+    for (int i = 0; i < tree.nodes().rowCount(node); ++i)
+        children.append(outline(tree, tree.nodes().index(i, 0, node)));
     if (!children.isEmpty())
         text += QLatin1Char('(') + children.join(QLatin1Char(',')) + QLatin1Char(')');
     return text;
@@ -214,17 +206,17 @@ QString outline(const QTreeWidgetItem *node)
 QString outline(const GroupTree &tree)
 {
     QStringList top;
-    for (int i = 0; i < tree.topLevelItemCount(); ++i)
-        top.append(outline(tree.topLevelItem(i)));
+    for (int i = 0; i < tree.nodes().rowCount(); ++i)
+        top.append(outline(tree, tree.nodes().index(i, 0)));
     return top.join(QLatin1Char(' '));
 }
 
 // Every node expanded, the root with image 2 and every group with image 1.
 bool loadedLook(const GroupTree &tree)
 {
-    for (QTreeWidgetItemIterator it(const_cast<GroupTree *>(&tree)); *it; ++it) {
-        const int expected = (*it)->parent() ? int(controls::TreePicture::ClosedFolder) : int(controls::TreePicture::Root);
-        if (GroupTree::imageIndex(*it) != expected || ((*it)->childCount() > 0 && !(*it)->isExpanded()))
+    for (const QModelIndex &node : testing_support::allNodes(tree)) {
+        const int expected = node.parent().isValid() ? int(controls::TreePicture::ClosedFolder) : int(controls::TreePicture::Root);
+        if (GroupTree::imageIndex(node) != expected || (tree.nodes().hasChildren(node) && !tree.isExpanded(node)))
             return false;
     }
     return true;
@@ -242,6 +234,7 @@ private slots:
     void buildsTree();
     void loadAgainReplacesTree();
     void loaderOnItsOwn();
+    void loaderDeepChain();
     void loadFailureKeepsReaction();
     void addGroup_data();
     void addGroup();
@@ -282,13 +275,13 @@ void GroupTreesTest::emptyTable()
     f.commands->load();
 
     QCOMPARE(outline(*f.tree), QStringLiteral("分组#1"));
-    QTreeWidgetItem *root = f.tree->topLevelItem(0);
+    const QModelIndex root = f.tree->nodes().index(0, 0);
     QCOMPARE(f.tree->selectedNode(), root);
     QCOMPARE(GroupTree::imageIndex(root), 2);
     QCOMPARE(f.listed, QList<qint64>{1});
     QCOMPARE(f.statements, QStringList{QStringLiteral("SELECT * FROM ") + f.table()});
     QCOMPARE(shownPicture(*f.tree, root), 0);
-    f.tree->selectNode(nullptr);
+    f.tree->selectNode({});
     QCOMPARE(shownPicture(*f.tree, root), 2);
 }
 
@@ -332,7 +325,7 @@ void GroupTreesTest::buildsTree()
 
     QCOMPARE(outline(*f.tree), expected);
     QVERIFY(loadedLook(*f.tree));
-    QCOMPARE(f.tree->selectedNode(), f.tree->topLevelItem(0));
+    QCOMPARE(f.tree->selectedNode(), f.tree->nodes().index(0, 0));
     QCOMPARE(f.listed, QList<qint64>{1}); // once, for the root: not while the nodes came in
     QCOMPARE(f.statements, QStringList{QStringLiteral("SELECT * FROM ") + f.table()});
 }
@@ -347,7 +340,7 @@ void GroupTreesTest::loadAgainReplacesTree()
     f.commands->load();
 
     QCOMPARE(outline(*f.tree), QStringLiteral("分组#1(客户#2(老客户#3,新客户#5),供应商#4,同事#6)"));
-    QCOMPARE(f.tree->selectedNode(), f.tree->topLevelItem(0));
+    QCOMPARE(f.tree->selectedNode(), f.tree->nodes().index(0, 0));
     QCOMPARE(f.listed, QList<qint64>{1}); // not for the emptied tree in between
 }
 
@@ -360,11 +353,11 @@ void GroupTreesTest::loaderOnItsOwn()
     source.moveTo(3);
 
     // Below group 2 at the top level of an empty tree.
-    common::LoadGroupLevel(2, nullptr, *f.tree, QStringLiteral("CUSGUP"), source);
+    common::LoadGroupLevel(2, {}, *f.tree, QStringLiteral("CUSGUP"), source);
 
     QCOMPARE(outline(*f.tree), QStringLiteral("老客户#3(北京#7) 新客户#5"));
-    for (QTreeWidgetItemIterator it(f.tree); *it; ++it)
-        QCOMPARE(GroupTree::imageIndex(*it), 1);
+    for (const QModelIndex &node : testing_support::allNodes(*f.tree))
+        QCOMPARE(GroupTree::imageIndex(node), 1);
     QCOMPARE(source.currentRow(), 3);
     QCOMPARE(source.asInteger(QStringLiteral("CUSGUP_ID")), qint64(5));
     QCOMPARE(source.filter(), QString());
@@ -372,7 +365,28 @@ void GroupTreesTest::loaderOnItsOwn()
 
     // A table name whose columns the source does not have.
     QVERIFY_THROWS_EXCEPTION(data::DbError,
-                             common::LoadGroupLevel(1, nullptr, *f.tree, QStringLiteral("NTEGUP"), source));
+                             common::LoadGroupLevel(1, {}, *f.tree, QStringLiteral("NTEGUP"), source));
+}
+
+void GroupTreesTest::loaderDeepChain()
+{
+    // Groups 2 .. 200,001, each below the one before: no step of loading or freeing the
+    // nodes may take a call frame per level.
+    constexpr int depth = 200'000;
+    Fixture f(Which::Contacts);
+    f.execute(QStringLiteral("INSERT INTO CUSGUP(CUSGUP_ID,CUSGUP_PAR_ID,CUSGUP_NAM) WITH RECURSIVE chain(id) AS "
+                             "(SELECT 2 UNION ALL SELECT id + 1 FROM chain WHERE id < %1) SELECT id, id - 1, 'g' FROM chain")
+                  .arg(depth + 1));
+    {
+        GroupTree tree;
+        const data::Dataset &source = f.scratch.read(QStringLiteral("SELECT * FROM CUSGUP"));
+        tree.rebuild([&] { common::LoadGroupLevel(1, {}, tree, QStringLiteral("CUSGUP"), source); });
+        QModelIndex deepest = tree.nodes().index(0, 0);
+        for (int level = 1; level < depth && tree.nodes().hasChildren(deepest); ++level)
+            deepest = tree.nodes().index(0, 0, deepest);
+        QCOMPARE(GroupTree::groupId(deepest), qint64(depth + 1));
+        QVERIFY(!tree.nodes().hasChildren(deepest));
+    }
 }
 
 void GroupTreesTest::loadFailureKeepsReaction()
@@ -385,7 +399,7 @@ void GroupTreesTest::loadFailureKeepsReaction()
     QCOMPARE(outline(*f.tree), QStringLiteral("分组#1"));
     QVERIFY(f.listed.isEmpty());
     // The reaction was attached again although the build failed.
-    f.tree->selectNode(f.tree->topLevelItem(0));
+    f.tree->selectNode(f.tree->nodes().index(0, 0));
     QCOMPARE(f.listed, QList<qint64>{1});
 }
 
@@ -414,8 +428,8 @@ void GroupTreesTest::addGroup()
     f.fillSample();
     f.commands->load();
     f.select(2);
-    f.node(2)->setExpanded(false);
-    f.node(1)->setExpanded(false);
+    f.tree->collapse(f.node(2));
+    f.tree->collapse(f.node(1));
     f.statements.clear();
 
     if (via == Via::Toolbar)
@@ -427,7 +441,7 @@ void GroupTreesTest::addGroup()
     const qint64 newId = f.number(QStringLiteral("SELECT MAX(%1_ID) FROM %1").arg(f.table()));
     QCOMPARE(newId, qint64(7));
     QCOMPARE(outline(*f.tree), QStringLiteral("分组#1(客户#2(老客户#3,新客户#5,新组#7),供应商#4,同事#6)"));
-    QTreeWidgetItem *added = f.node(2)->child(2);
+    const QModelIndex added = f.tree->nodes().index(2, 0, f.node(2));
     QCOMPARE(f.tree->selectedNode(), added);
     QCOMPARE(f.listed, QList<qint64>{newId});
     QVERIFY(loadedLook(*f.tree));
@@ -502,7 +516,7 @@ void GroupTreesTest::rename()
     QVERIFY(f.showActive());
     f.select(group);
     f.tree->setFocus();
-    const QString before = f.node(group)->text(0);
+    const QString before = f.node(group).data().toString();
     QVERIFY(!f.tree->isEditingEnabled());
     f.statements.clear();
 
@@ -528,7 +542,7 @@ void GroupTreesTest::rename()
 
     QVERIFY(!openEditor(*f.tree));
     QCOMPARE(f.statements, sent);
-    QCOMPARE(f.node(group)->text(0), sent.isEmpty() ? before : typed);
+    QCOMPARE(f.node(group).data().toString(), sent.isEmpty() ? before : typed);
     QCOMPARE(f.groupName(group), stored);
     QVERIFY(f.boxes.calls().isEmpty());
     QVERIFY(f.tree->isEditingEnabled()); // stays on
@@ -556,7 +570,7 @@ void GroupTreesTest::laterEditsStored()
     QCoreApplication::processEvents();
 
     QCOMPARE(f.statements, QStringList{QStringLiteral("UPDATE CUSGUP SET CUSGUP_NAM='厂商' WHERE CUSGUP_ID=4")});
-    QCOMPARE(f.node(4)->text(0), QStringLiteral("厂商"));
+    QCOMPARE(f.node(4).data().toString(), QStringLiteral("厂商"));
     QCOMPARE(f.groupName(4), QStringLiteral("厂商"));
 }
 
@@ -584,7 +598,7 @@ void GroupTreesTest::renameFails()
     QCOMPARE(boxes.texts.size(), 1);
     QVERIFY(boxes.texts.first().contains(QStringLiteral("不能写入")));
     QVERIFY(!openEditor(*f.tree));
-    QCOMPARE(f.node(2)->text(0), QStringLiteral("客户"));
+    QCOMPARE(f.node(2).data().toString(), QStringLiteral("客户"));
     QCOMPARE(f.groupName(2), QStringLiteral("客户"));
 }
 
@@ -693,7 +707,7 @@ void GroupTreesTest::deleteAsks()
     QCOMPARE(f.statements, sent);
 
     const bool deleted = answer == Boxes::Button::Ok;
-    QCOMPARE(f.node(group) == nullptr, deleted);
+    QCOMPARE(!f.node(group).isValid(), deleted);
     QCOMPARE(f.number(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %1_ID=%2").arg(f.table()).arg(group)),
              qint64(deleted ? 0 : 1));
     QCOMPARE(f.number(QStringLiteral("SELECT COUNT(*) FROM ") + f.settings.rowsTable), rowsLeft);
@@ -796,7 +810,7 @@ void GroupTreesTest::rightClickedNodeIsNotDeleted()
         });
     });
 
-    const QPoint pos = f.tree->visualItemRect(f.node(4)).center();
+    const QPoint pos = f.tree->visualRect(f.node(4)).center();
     QTest::mouseClick(f.tree->viewport(), Qt::RightButton, {}, pos);
     QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, pos, f.tree->viewport()->mapToGlobal(pos));
     QApplication::sendEvent(f.tree->viewport(), &menuEvent);
@@ -824,7 +838,7 @@ void GroupTreesTest::nothingSelected()
     f.fillSample();
     f.commands->load();
     QVERIFY(f.showActive());
-    f.tree->selectNode(nullptr);
+    f.tree->selectNode({});
     f.statements.clear();
 
     switch (command) {
@@ -838,7 +852,7 @@ void GroupTreesTest::nothingSelected()
     QVERIFY(!openEditor(*f.tree));
     QVERIFY(!f.tree->isEditingEnabled());
     QCOMPARE(outline(*f.tree), QStringLiteral("分组#1(客户#2(老客户#3,新客户#5),供应商#4,同事#6)"));
-    QCOMPARE(f.tree->selectedNode(), nullptr);
+    QCOMPARE(f.tree->selectedNode(), QModelIndex());
 }
 
 void GroupTreesTest::contextMenu_data()

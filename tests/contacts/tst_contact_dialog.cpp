@@ -6,7 +6,7 @@
 // reaction that records whose logs it would show.
 #include "EnterKeys.h"
 #include "TestDatabase.h"
-#include "common/PublicUnit.h"
+#include "common/ChineseTexts.h"
 #include "contacts/ContactRecordOpener.h"
 #include "contacts/CusInfo.h"
 #include "controls/BoundComboBox.h"
@@ -112,10 +112,10 @@ struct Panel {
           list(s.connection, data::WriteMode::Batch, QStringLiteral("Cushf_Quy")),
           opener(list, tree, [this] { reloadSelectedGroup(); }, boxes, clock, &window)
     {
-        QTreeWidgetItem *root = tree.addNode(nullptr, QStringLiteral("全部"), 1, 2);
+        const QModelIndex root = tree.addNode({}, QStringLiteral("全部"), 1, 2);
         tree.addNode(root, QStringLiteral("朋友"), kFriends, 1);
         tree.addNode(root, QStringLiteral("客户"), kClients, 1);
-        tree.selectNode(root->child(0));
+        tree.selectNode(tree.nodes().index(0, 0, root));
         list.setReaction(data::Reaction::AfterScroll, [this](Dataset &d) {
             logsShown << (d.rowCount() > 0 ? d.asString(QStringLiteral("CUSHF_NAM")) : QString());
         });

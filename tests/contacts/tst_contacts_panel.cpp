@@ -5,6 +5,7 @@
 // in, record-tab edits that are never lost, and the panel's layout.
 #include "MainWindow.h"
 #include "TestDatabase.h"
+#include "GroupTreeProbe.h"
 
 #include "common/GroupTreeCommands.h"
 #include "contacts/ContactLogs.h"
@@ -34,7 +35,6 @@
 #include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
-#include <QTreeWidgetItemIterator>
 #include <QtTest>
 
 #include <optional>
@@ -111,13 +111,7 @@ struct Harness {
         QVERIFY(QTest::qWaitForWindowActive(&window));
     }
 
-    QTreeWidgetItem *node(qint64 groupId)
-    {
-        for (QTreeWidgetItemIterator it(&tree()); *it; ++it)
-            if (controls::GroupTree::groupId(*it) == groupId)
-                return *it;
-        return nullptr;
-    }
+    QModelIndex node(qint64 groupId) { return testing_support::nodeOf(tree(), groupId); }
     void selectGroup(qint64 groupId) { tree().selectNode(node(groupId)); }
 
     // The names in the list as displayed.
@@ -162,7 +156,7 @@ struct Harness {
     {
         if (groupId == kNoNode)
             return QPoint(5, tree().viewport()->height() - 3);
-        return tree().visualItemRect(node(groupId)).center();
+        return tree().visualRect(node(groupId)).center();
     }
 
     int logRows(data::Dataset &log) { return log.isOpen() ? log.rowCount() : 0; }

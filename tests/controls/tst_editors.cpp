@@ -3,7 +3,7 @@
 // calendar and its refusal of a text that is no date, the combo box's fixed list, the
 // check box, and no refresh while the dataset's controls are disabled.
 #include "TestDatabase.h"
-#include "common/PublicUnit.h"
+#include "common/ChineseTexts.h"
 #include "controls/BoundCheckBox.h"
 #include "controls/BoundComboBox.h"
 #include "controls/BoundDateEdit.h"

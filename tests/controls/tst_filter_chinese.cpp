@@ -1,6 +1,6 @@
 // The filter dialogs and the filter text once the program has installed its Chinese
 // texts: replaced texts show everywhere, texts the table does not list keep English.
-#include "common/PublicUnit.h"
+#include "common/ChineseTexts.h"
 #include "controls/CustomFilterDialog.h"
 #include "controls/FilterBuilderDialog.h"
 

@@ -6,7 +6,7 @@
 // best fit, row dragging and errors that never leave the grid.
 #include "../platform/ModalProbe.h"
 #include "TestDatabase.h"
-#include "common/PublicUnit.h"
+#include "common/ChineseTexts.h"
 #include "controls/DataGrid.h"
 #include "controls/DatasetTableModel.h"
 #include "controls/FilterBuilderDialog.h"

@@ -31,12 +31,12 @@ namespace {
 
 // root "分组" (1) holding "客户" (2) with "老客户" (3) below it, and "供应商" (4).
 struct Nodes {
-    QTreeWidgetItem *root;
-    QTreeWidgetItem *customers;
-    QTreeWidgetItem *oldCustomers;
-    QTreeWidgetItem *suppliers;
+    QPersistentModelIndex root;
+    QPersistentModelIndex customers;
+    QPersistentModelIndex oldCustomers;
+    QPersistentModelIndex suppliers;
 
-    QTreeWidgetItem *byName(const QString &name) const
+    QModelIndex byName(const QString &name) const
     {
         if (name == u"root")
             return root;
@@ -46,14 +46,14 @@ struct Nodes {
             return oldCustomers;
         if (name == u"suppliers")
             return suppliers;
-        return nullptr;
+        return {};
     }
 };
 
 Nodes fill(GroupTree &tree)
 {
     Nodes nodes{};
-    nodes.root = tree.addNode(nullptr, QStringLiteral("分组"), 1, int(controls::TreePicture::Root));
+    nodes.root = tree.addNode({}, QStringLiteral("分组"), 1, int(controls::TreePicture::Root));
     nodes.customers = tree.addNode(nodes.root, QStringLiteral("客户"), 2, 1);
     nodes.oldCustomers = tree.addNode(nodes.customers, QStringLiteral("老客户"), 3, 1);
     nodes.suppliers = tree.addNode(nodes.root, QStringLiteral("供应商"), 4, 1);
@@ -101,7 +101,7 @@ public:
     }
 };
 
-enum class Gesture { DoubleClick, F2, EditNode, EditItem };
+enum class Gesture { DoubleClick, F2, EditNode, Edit };
 enum class Start { EditNode, F2 };
 enum class End { Enter, Escape, FocusElsewhere };
 enum class Decision { None, Yes, No, Throws, ThrowsAfterEnter };
@@ -161,7 +161,7 @@ void GroupTreeTest::picturesFollowSelection()
     window.tree->selectNode(nodes.suppliers);
     window.tree->selectNode(nodes.byName(selected));
 
-    const QList<QTreeWidgetItem *> order{nodes.root, nodes.customers, nodes.oldCustomers, nodes.suppliers};
+    const QList<QModelIndex> order{nodes.root, nodes.customers, nodes.oldCustomers, nodes.suppliers};
     for (int i = 0; i < order.size(); ++i)
         QCOMPARE(shownPicture(*window.tree, order.at(i)), pictures.at(i));
 }
@@ -191,10 +191,10 @@ void GroupTreeTest::selectionVisibleWithoutFocus()
     QVERIFY(!window.widget.isActiveWindow());
 
     const QImage shot = window.tree->viewport()->grab().toImage();
-    const QRect row = window.tree->visualItemRect(nodes.customers);
+    const QRect row = window.tree->visualRect(nodes.customers);
     const QColor highlight = QApplication::palette().color(QPalette::Active, QPalette::Highlight);
     QCOMPARE(shot.pixelColor(row.right() - 2, row.center().y()), highlight);
-    const QRect unselected = window.tree->visualItemRect(nodes.suppliers);
+    const QRect unselected = window.tree->visualRect(nodes.suppliers);
     QVERIFY(shot.pixelColor(unselected.right() - 2, unselected.center().y()) != highlight);
 }
 
@@ -202,23 +202,23 @@ void GroupTreeTest::groupIdKept()
 {
     GroupTree tree;
     const qint64 large = 5'000'000'000;
-    QTreeWidgetItem *root = tree.addNode(nullptr, QStringLiteral("分组"), 1, 2);
-    QTreeWidgetItem *group = tree.addNode(root, QStringLiteral("大组"), large, 1);
+    const QModelIndex root = tree.addNode({}, QStringLiteral("分组"), 1, 2);
+    const QModelIndex group = tree.addNode(root, QStringLiteral("大组"), large, 1);
 
     QCOMPARE(GroupTree::groupId(root), qint64(1));
     QCOMPARE(GroupTree::groupId(group), large);
     QCOMPARE(GroupTree::imageIndex(root), 2);
     QCOMPARE(GroupTree::imageIndex(group), 1);
-    QCOMPARE(group->parent(), root);
-    QCOMPARE(group->text(0), QStringLiteral("大组"));
-    QCOMPARE(GroupTree::groupId(nullptr), qint64(0));
+    QCOMPARE(group.parent(), root);
+    QCOMPARE(group.data().toString(), QStringLiteral("大组"));
+    QCOMPARE(GroupTree::groupId({}), qint64(0));
 
     // The id does not live in the text: renaming leaves it, setting it leaves the text.
-    group->setText(0, QStringLiteral("17"));
+    tree.nodes().setData(group, QStringLiteral("17"));
     QCOMPARE(GroupTree::groupId(group), large);
-    GroupTree::setGroupId(group, 42);
+    tree.setGroupId(group, 42);
     QCOMPARE(GroupTree::groupId(group), qint64(42));
-    QCOMPARE(group->text(0), QStringLiteral("17"));
+    QCOMPARE(group.data().toString(), QStringLiteral("17"));
 }
 
 void GroupTreeTest::indent()
@@ -227,9 +227,9 @@ void GroupTreeTest::indent()
     const Nodes nodes = fill(*window.tree);
     QVERIFY(window.showActive());
 
-    const int rootLeft = window.tree->visualItemRect(nodes.root).left();
-    const int groupLeft = window.tree->visualItemRect(nodes.customers).left();
-    const int nestedLeft = window.tree->visualItemRect(nodes.oldCustomers).left();
+    const int rootLeft = window.tree->visualRect(nodes.root).left();
+    const int groupLeft = window.tree->visualRect(nodes.customers).left();
+    const int nestedLeft = window.tree->visualRect(nodes.oldCustomers).left();
     QCOMPARE(groupLeft - rootLeft, 19);
     QCOMPARE(nestedLeft - groupLeft, 19);
 }
@@ -241,7 +241,7 @@ void GroupTreeTest::editingOffByDefault_data()
     QTest::newRow("double click") << Gesture::DoubleClick;
     QTest::newRow("F2") << Gesture::F2;
     QTest::newRow("editNode") << Gesture::EditNode;
-    QTest::newRow("editItem") << Gesture::EditItem;
+    QTest::newRow("edit") << Gesture::Edit;
 }
 
 void GroupTreeTest::editingOffByDefault()
@@ -258,7 +258,7 @@ void GroupTreeTest::editingOffByDefault()
     switch (gesture) {
     case Gesture::DoubleClick:
         QTest::mouseDClick(window.tree->viewport(), Qt::LeftButton, {},
-                           window.tree->visualItemRect(nodes.customers).center());
+                           window.tree->visualRect(nodes.customers).center());
         break;
     case Gesture::F2:
         QTest::keyClick(window.tree, Qt::Key_F2);
@@ -266,13 +266,13 @@ void GroupTreeTest::editingOffByDefault()
     case Gesture::EditNode:
         QVERIFY(!window.tree->editNode(nodes.customers));
         break;
-    case Gesture::EditItem:
-        window.tree->editItem(nodes.customers);
+    case Gesture::Edit:
+        window.tree->edit(nodes.customers);
         break;
     }
 
     QVERIFY(!openEditor(*window.tree));
-    QCOMPARE(nodes.customers->text(0), QStringLiteral("客户"));
+    QCOMPARE(nodes.customers.data().toString(), QStringLiteral("客户"));
     QCOMPARE(edited.count(), 0);
 }
 
@@ -308,9 +308,9 @@ void GroupTreeTest::editing()
     window.tree->setEditingEnabled(true);
 
     QString textWhileReported;
-    QList<std::pair<QTreeWidgetItem *, QString>> reports;
-    connect(window.tree, &GroupTree::nodeEdited, window.tree, [&](QTreeWidgetItem *node, const QString &text) {
-        textWhileReported = node->text(0);
+    QList<std::pair<QModelIndex, QString>> reports;
+    connect(window.tree, &GroupTree::nodeEdited, window.tree, [&](const QModelIndex &node, const QString &text) {
+        textWhileReported = node.data().toString();
         reports.append({node, text});
     });
 
@@ -343,7 +343,7 @@ void GroupTreeTest::editing()
         QCOMPARE(reports.first().second, typed);
         QCOMPARE(textWhileReported, QStringLiteral("客户"));
     }
-    QCOMPARE(nodes.customers->text(0), shown);
+    QCOMPARE(nodes.customers.data().toString(), shown);
     QCOMPARE(GroupTree::groupId(nodes.customers), qint64(2));
     QCOMPARE(GroupTree::imageIndex(nodes.customers), 1);
 }
@@ -364,7 +364,7 @@ void GroupTreeTest::rejectedEditKeepsOldText()
     openEditor(*window.tree)->setText(QStringLiteral("厂商"));
     QTest::keyClick(openEditor(*window.tree), Qt::Key_Return);
     QCoreApplication::processEvents();
-    QCOMPARE(nodes.suppliers->text(0), QStringLiteral("供应商"));
+    QCOMPARE(nodes.suppliers.data().toString(), QStringLiteral("供应商"));
 
     // The refusal belonged to that edit only.
     failStoring = false;
@@ -372,7 +372,7 @@ void GroupTreeTest::rejectedEditKeepsOldText()
     openEditor(*window.tree)->setText(QStringLiteral("厂商"));
     QTest::keyClick(openEditor(*window.tree), Qt::Key_Return);
     QCoreApplication::processEvents();
-    QCOMPARE(nodes.suppliers->text(0), QStringLiteral("厂商"));
+    QCOMPARE(nodes.suppliers.data().toString(), QStringLiteral("厂商"));
 }
 
 void GroupTreeTest::rightClickKeepsSelection_data()
@@ -397,12 +397,12 @@ void GroupTreeTest::rightClickKeepsSelection()
     const Nodes nodes = fill(*window.tree);
     QVERIFY(window.showActive());
     // The selected root was clicked before, as a user does to select it.
-    QTest::mouseClick(window.tree->viewport(), Qt::LeftButton, {}, window.tree->visualItemRect(nodes.root).center());
-    QTreeWidgetItem *target = nodes.byName(clicked);
-    QPoint pos = target ? window.tree->visualItemRect(target).center()
-                        : window.tree->visualItemRect(nodes.suppliers).center() + QPoint(0, 60);
+    QTest::mouseClick(window.tree->viewport(), Qt::LeftButton, {}, window.tree->visualRect(nodes.root).center());
+    const QModelIndex target = nodes.byName(clicked);
+    QPoint pos = target.isValid() ? window.tree->visualRect(target).center()
+                        : window.tree->visualRect(nodes.suppliers).center() + QPoint(0, 60);
     if (onArrow)
-        pos.setX(window.tree->visualItemRect(target).left() - GroupTree::kIndent / 2);
+        pos.setX(window.tree->visualRect(target).left() - GroupTree::kIndent / 2);
     QSignalSpy selection(window.tree, &GroupTree::selectedNodeChanged);
     QSignalSpy requested(window.tree, &GroupTree::contextMenuRequested);
 
@@ -412,10 +412,10 @@ void GroupTreeTest::rightClickKeepsSelection()
     QApplication::sendEvent(window.tree->viewport(), &menuEvent);
 
     QCOMPARE(window.tree->selectedNode(), nodes.root);
-    QCOMPARE(window.tree->currentItem(), nodes.root);
+    QCOMPARE(window.tree->currentIndex(), nodes.root);
     QCOMPARE(selection.count(), 0);
-    QVERIFY(nodes.root->isExpanded());
-    QVERIFY(nodes.customers->isExpanded());
+    QVERIFY(window.tree->isExpanded(nodes.root));
+    QVERIFY(window.tree->isExpanded(nodes.customers));
     QCOMPARE(requested.count(), 1);
     const QPoint reported = requested.first().first().toPoint();
     QCOMPARE(reported, pos);
@@ -437,7 +437,7 @@ void GroupTreeTest::contextMenuShownWithoutSelecting()
         QTimer::singleShot(0, &menu, &QMenu::close);
     });
 
-    const QPoint pos = window.tree->visualItemRect(nodes.suppliers).center();
+    const QPoint pos = window.tree->visualRect(nodes.suppliers).center();
     QTest::mouseClick(window.tree->viewport(), Qt::RightButton, {}, pos);
     QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, pos, window.tree->viewport()->mapToGlobal(pos));
     QApplication::sendEvent(window.tree->viewport(), &menuEvent);
@@ -479,8 +479,8 @@ void GroupTreeTest::nodeAt()
     Window window;
     const Nodes nodes = fill(*window.tree);
     QVERIFY(window.showActive());
-    const QRect last = window.tree->visualItemRect(nodes.suppliers);
-    const QRect rect = row.isEmpty() ? last.translated(0, 3 * last.height()) : window.tree->visualItemRect(nodes.byName(row));
+    const QRect last = window.tree->visualRect(nodes.suppliers);
+    const QRect rect = row.isEmpty() ? last.translated(0, 3 * last.height()) : window.tree->visualRect(nodes.byName(row));
 
     QCOMPARE(window.tree->nodeAt(QPoint(rect.left() + offset, rect.center().y())), nodes.byName(expected));
 }
@@ -488,19 +488,19 @@ void GroupTreeTest::nodeAt()
 void GroupTreeTest::expandAllKeepsSelection()
 {
     GroupTree tree;
-    QTreeWidgetItem *root = tree.addNode(nullptr, QStringLiteral("分组"), 1, 2);
-    QTreeWidgetItem *level1 = tree.addNode(root, QStringLiteral("一"), 2, 1);
-    QTreeWidgetItem *level2 = tree.addNode(level1, QStringLiteral("二"), 3, 1);
-    QTreeWidgetItem *level3 = tree.addNode(level2, QStringLiteral("三"), 4, 1);
-    QTreeWidgetItem *second = tree.addNode(root, QStringLiteral("四"), 5, 1);
+    const QModelIndex root = tree.addNode({}, QStringLiteral("分组"), 1, 2);
+    const QModelIndex level1 = tree.addNode(root, QStringLiteral("一"), 2, 1);
+    const QModelIndex level2 = tree.addNode(level1, QStringLiteral("二"), 3, 1);
+    const QModelIndex level3 = tree.addNode(level2, QStringLiteral("三"), 4, 1);
+    const QModelIndex second = tree.addNode(root, QStringLiteral("四"), 5, 1);
     tree.addNode(second, QStringLiteral("五"), 6, 1);
     tree.selectNode(level3);
     QSignalSpy selection(&tree, &GroupTree::selectedNodeChanged);
 
     tree.expandAll();
 
-    for (QTreeWidgetItem *node : {root, level1, level2, second})
-        QVERIFY2(node->isExpanded(), qPrintable(node->text(0)));
+    for (const QModelIndex &node : {root, level1, level2, second})
+        QVERIFY2(tree.isExpanded(node), qPrintable(node.data().toString()));
     QCOMPARE(tree.selectedNode(), level3);
     QCOMPARE(selection.count(), 0);
 }
@@ -514,18 +514,18 @@ void GroupTreeTest::selectionSignal()
 
     window.tree->selectNode(nodes.root);
     QCOMPARE(selection.count(), 1);
-    QCOMPARE(selection.last().first().value<QTreeWidgetItem *>(), nodes.root);
+    QCOMPARE(selection.last().first().value<QModelIndex>(), nodes.root);
 
     QTest::mouseClick(window.tree->viewport(), Qt::LeftButton, {},
-                      window.tree->visualItemRect(nodes.oldCustomers).center());
+                      window.tree->visualRect(nodes.oldCustomers).center());
     QCOMPARE(selection.count(), 2);
-    QCOMPARE(selection.last().first().value<QTreeWidgetItem *>(), nodes.oldCustomers);
+    QCOMPARE(selection.last().first().value<QModelIndex>(), nodes.oldCustomers);
     QCOMPARE(window.tree->selectedNode(), nodes.oldCustomers);
 
-    window.tree->selectNode(nullptr);
+    window.tree->selectNode({});
     QCOMPARE(selection.count(), 3);
-    QCOMPARE(selection.last().first().value<QTreeWidgetItem *>(), nullptr);
-    QCOMPARE(window.tree->selectedNode(), nullptr);
+    QCOMPARE(selection.last().first().value<QModelIndex>(), QModelIndex());
+    QCOMPARE(window.tree->selectedNode(), QModelIndex());
 }
 
 void GroupTreeTest::selectionCannotBeCleared_data()
@@ -545,11 +545,11 @@ void GroupTreeTest::selectionCannotBeCleared()
     const Nodes nodes = fill(*window.tree);
     QVERIFY(window.showActive());
     window.tree->setFocus();
-    QTest::mouseClick(window.tree->viewport(), Qt::LeftButton, {}, window.tree->visualItemRect(nodes.customers).center());
+    QTest::mouseClick(window.tree->viewport(), Qt::LeftButton, {}, window.tree->visualRect(nodes.customers).center());
     QCOMPARE(window.tree->selectedNode(), nodes.customers);
     QSignalSpy selection(window.tree, &GroupTree::selectedNodeChanged);
-    const QPoint blank = window.tree->visualItemRect(nodes.suppliers).center() + QPoint(0, 60);
-    const QPoint selected = window.tree->visualItemRect(nodes.customers).center();
+    const QPoint blank = window.tree->visualRect(nodes.suppliers).center() + QPoint(0, 60);
+    const QPoint selected = window.tree->visualRect(nodes.customers).center();
 
     if (gesture == u"click blank")
         QTest::mouseClick(window.tree->viewport(), Qt::LeftButton, {}, blank);
@@ -563,12 +563,12 @@ void GroupTreeTest::selectionCannotBeCleared()
         QTest::keyClick(window.tree, Qt::Key_Space, Qt::ControlModifier);
 
     QCOMPARE(window.tree->selectedNode(), nodes.customers);
-    QCOMPARE(window.tree->currentItem(), nodes.customers);
+    QCOMPARE(window.tree->currentIndex(), nodes.customers);
     QCOMPARE(selection.count(), 0);
     QCOMPARE(shownPicture(*window.tree, nodes.customers), int(controls::TreePicture::OpenFolder));
 
     // A plain click on another node still moves the selection there.
-    QTest::mouseClick(window.tree->viewport(), Qt::LeftButton, {}, window.tree->visualItemRect(nodes.suppliers).center());
+    QTest::mouseClick(window.tree->viewport(), Qt::LeftButton, {}, window.tree->visualRect(nodes.suppliers).center());
     QCOMPARE(window.tree->selectedNode(), nodes.suppliers);
 }
 
@@ -598,12 +598,12 @@ void GroupTreeTest::removeNode()
     const Nodes nodes = fill(tree);
     tree.selectNode(nodes.byName(selected));
     QSignalSpy selection(&tree, &GroupTree::selectedNodeChanged);
-    QTreeWidgetItem *expected = nodes.byName(selectedAfter);
+    const QPersistentModelIndex expected(nodes.byName(selectedAfter));
     QSet<qint64> kept{1, 2, 3, 4};
-    const std::function<void(const QTreeWidgetItem *)> forget = [&](const QTreeWidgetItem *node) {
+    const std::function<void(const QModelIndex &)> forget = [&](const QModelIndex &node) {
         kept.remove(GroupTree::groupId(node));
-        for (int i = 0; i < node->childCount(); ++i)
-            forget(node->child(i));
+        for (int i = 0; i < tree.nodes().rowCount(node); ++i)
+            forget(tree.nodes().index(i, 0, node));
     };
     forget(nodes.byName(removed));
 
@@ -612,10 +612,10 @@ void GroupTreeTest::removeNode()
     QCOMPARE(tree.selectedNode(), expected);
     QCOMPARE(selection.count(), reports);
     if (reports > 0)
-        QCOMPARE(selection.last().first().value<QTreeWidgetItem *>(), expected);
+        QCOMPARE(selection.last().first().value<QModelIndex>(), expected);
     QSet<qint64> remaining;
-    for (QTreeWidgetItemIterator it(&tree); *it; ++it)
-        remaining.insert(GroupTree::groupId(*it));
+    for (const QModelIndex &node : testing_support::allNodes(tree))
+        remaining.insert(GroupTree::groupId(node));
     QCOMPARE(remaining, kept);
 }
 
@@ -672,7 +672,7 @@ void GroupTreeTest::drop()
     }
     QSignalSpy dropped(window.tree, &GroupTree::rowDropped);
     const std::unique_ptr<QMimeData> mime(dragged(format));
-    const QPoint pos = window.tree->visualItemRect(nodes.oldCustomers).center();
+    const QPoint pos = window.tree->visualRect(nodes.oldCustomers).center();
     const Qt::DropActions offered = Qt::MoveAction | Qt::CopyAction;
 
     QDragEnterEvent enter(pos, offered, mime.get(), Qt::LeftButton, {});

@@ -1,5 +1,6 @@
-// What a user sees of a group tree, read off the screen for tests: the picture painted
-// in a node's row and the in-place editor that is open.
+// What a user sees of a group tree, read off the screen for tests: the nodes in the
+// order they are shown, the picture painted in a node's row and the in-place editor
+// that is open.
 #pragma once
 
 #include "controls/ControlPictures.h"
@@ -7,8 +8,34 @@
 
 #include <QImage>
 #include <QLineEdit>
+#include <QModelIndexList>
 
 namespace testing_support {
+
+// Every node of the tree, depth first, each before its children.
+inline QModelIndexList allNodes(const controls::GroupTree &tree)
+{
+    QModelIndexList nodes;
+    QModelIndexList pending{QModelIndex()};
+    while (!pending.isEmpty()) {
+        const QModelIndex parent = pending.takeLast();
+        if (parent.isValid())
+            nodes.append(parent);
+        for (int row = tree.nodes().rowCount(parent) - 1; row >= 0; --row)
+            pending.append(tree.nodes().index(row, 0, parent));
+    }
+    return nodes;
+}
+
+// The first node carrying `groupId`, depth first; no node when none does.
+inline QModelIndex nodeOf(const controls::GroupTree &tree, qint64 groupId)
+{
+    for (const QModelIndex &node : allNodes(tree)) {
+        if (controls::GroupTree::groupId(node) == groupId)
+            return node;
+    }
+    return {};
+}
 
 // Whether the picture's opaque pixels all appear unchanged in `shot` at (x, y).
 inline bool showsAt(const QImage &shot, const QImage &picture, int x, int y)
@@ -24,10 +51,10 @@ inline bool showsAt(const QImage &shot, const QImage &picture, int x, int y)
 }
 
 // The tree picture painted at the start of the node's row, or -1 when none of the four is.
-inline int shownPicture(controls::GroupTree &tree, const QTreeWidgetItem *node)
+inline int shownPicture(controls::GroupTree &tree, const QModelIndex &node)
 {
     const QImage shot = tree.viewport()->grab().toImage().convertToFormat(QImage::Format_ARGB32);
-    const QRect row = tree.visualItemRect(node);
+    const QRect row = tree.visualRect(node);
     const int size = controls::kTreePictureSize;
     for (int picture = 0; picture < controls::kTreePictureCount; ++picture) {
         const QImage image =

@@ -1,64 +1,10 @@
-#include "PublicUnit.h"
+#include "ChineseTexts.h"
 
-#include "controls/ControlPictures.h"
-#include "controls/GroupTree.h"
 #include "controls/ResourceStrings.h"
-#include "data/Dataset.h"
-
-#include <QSet>
-
-#include <memory>
-#include <vector>
 
 namespace common {
 
 using controls::Res;
-
-void LoadGroupLevel(qint64 parentId, QTreeWidgetItem *parentNode, controls::GroupTree &tree,
-                    const QString &tableName, const data::Dataset &source)
-{
-    const int idColumn = source.requireField(tableName + QStringLiteral("_ID"));
-    const int nameColumn = source.requireField(tableName + QStringLiteral("_NAM"));
-    const QString parentFilter = tableName + QStringLiteral("_PAR_ID=");
-
-    // The levels being walked, innermost last: each a copy of the source filtered on
-    // one parent id, positioned on the next child to place. An explicit stack keeps a
-    // deep chain of groups from exhausting the call stack. A level's copy is filtered
-    // again for the next parent at that depth instead of being made anew, so the walk
-    // makes one copy per depth, not one per group.
-    struct Level {
-        std::unique_ptr<data::Dataset> children;
-        QTreeWidgetItem *node = nullptr; // where the children go
-    };
-    std::vector<Level> levels;
-    std::size_t depth = 0; // levels in use
-    const auto descend = [&](qint64 id, QTreeWidgetItem *node) {
-        if (depth == levels.size())
-            levels.push_back({source.clone(), nullptr});
-        Level &level = levels[depth++];
-        level.children->setFilter(parentFilter + QString::number(id));
-        level.node = node;
-    };
-
-    QSet<qint64> placed{parentId};
-    descend(parentId, parentNode);
-    while (depth > 0) {
-        data::Dataset &children = *levels[depth - 1].children;
-        if (children.eof()) {
-            --depth;
-            continue;
-        }
-        QTreeWidgetItem *const parent = levels[depth - 1].node;
-        const qint64 id = children.asInteger(idColumn);
-        const QString name = children.asString(nameColumn);
-        children.next();
-        if (placed.contains(id))
-            continue;
-        placed.insert(id);
-        descend(id, tree.addNode(parent, name, id, int(controls::TreePicture::ClosedFolder)));
-    }
-    // The copies are freed with `levels`.
-}
 
 void SetChineseTexts()
 {
