@@ -2,6 +2,7 @@
 // Enter rule, the close writing rows still being edited, and a start without database.
 #include "MainWindow.h"
 #include "EnterKeys.h"
+#include "GroupTreeProbe.h"
 #include "TestDatabase.h"
 
 #include "contacts/ContactsPanel.h"
@@ -367,7 +368,7 @@ private slots:
         h.show();
         contacts::ContactsPanel *panel = h.window.contactsPanel();
         controls::GroupTree *tree = panel->tree();
-        tree->selectNode(tree->topLevelItem(0)->child(0));
+        tree->selectNode(testing_support::nodeOf(*tree, 2));
         QCOMPARE(panel->contactList().asString(QStringLiteral("CUSHF_NAM")), QStringLiteral("张三"));
         auto *english = panel->findChild<QWidget *>(QStringLiteral("te_CUSHF_ENG_NAM"))->findChild<QLineEdit *>();
         QTest::keyClicks(english, QStringLiteral("Zhang"));
@@ -380,12 +381,12 @@ private slots:
         data::ScratchQuery scratch(h.window.connection());
         QCOMPARE(scratch.read(QStringLiteral("SELECT * FROM CUSGUP")).rowCount(), 0);
         QCOMPARE(scratch.read(QStringLiteral("SELECT CUSHF_NAM FROM CUSHF")).asString(0), QStringLiteral("李四"));
-        QCOMPARE(tree->selectedNode(), tree->topLevelItem(0));
+        QCOMPARE(tree->selectedNode(), testing_support::nodeOf(*tree, 1));
         QCOMPARE(panel->contactList().rowCount(), 1);
         QCOMPARE(panel->contactList().asString(QStringLiteral("CUSHF_NAM")), QStringLiteral("李四"));
         QVERIFY(!panel->contactList().hasUnwrittenChanges());
 
-        tree->selectNode(tree->topLevelItem(0)); // clicks and searches go on as before
+        tree->selectNode(testing_support::nodeOf(*tree, 1)); // clicks and searches go on as before
         QVERIFY(h.window.close());
         QCOMPARE(h.boxes.calls().size(), 1);
     }
@@ -482,7 +483,7 @@ private slots:
             QCOMPARE(panel->logs().callLog().rowCount(), 1);
 
             controls::GroupTree *tree = panel->tree();
-            QTreeWidgetItem *group = tree->topLevelItem(0)->child(0);
+            const QModelIndex group = testing_support::nodeOf(*tree, 2);
             emit tree->nodeEdited(group, QStringLiteral("乙") + QChar(0) + QStringLiteral("组"));
             QCOMPARE(h.boxes.calls().size(), 2);
             QVERIFY(h.boxes.calls().at(1).text.contains(QStringLiteral("分组名称")));
