@@ -186,7 +186,11 @@ void TFrm_Main::FormCreate()
         connection_, *scratch_,
         contacts::ContactServices{services_.boxes, services_.fileDialog, services_.shell, services_.clock},
         stack_);
-    gb_Work_ = new work::WorkPanel(stack_);
+    gb_Work_ = new work::WorkPanel(connection_, *scratch_,
+                                   work::WorkServices{services_.boxes, services_.fileDialog, services_.shell,
+                                                      services_.clock, [this] { DisableDataControls(); },
+                                                      [this] { EnableDataControls(); }},
+                                   stack_);
     gb_Memo_ = new memos::MemoPanel(stack_);
     stack_->addWidget(gb_Cus_);
     stack_->addWidget(gb_Work_);
@@ -198,12 +202,14 @@ void TFrm_Main::FormCreate()
     connect(gb_Memo_->newGroupButton(), &QToolButton::clicked, memoTree_.get(), &common::GroupTreeCommands::addGroup);
     connect(gb_Memo_->deleteGroupButton(), &QToolButton::clicked, memoTree_.get(), &common::GroupTreeCommands::deleteGroup);
 
-    // The contact datasets join the window's lists; the contact list itself is written
-    // at the close after every other dataset (see FormClose).
+    // The contact and work datasets join the window's lists; the contact list itself is
+    // written at the close after every other dataset (see FormClose).
     contacts::ContactLogs &logs = gb_Cus_->logs();
-    for (data::Dataset *dataset : {&gb_Cus_->contactList(), &logs.callLog(), &logs.fileLog(), &logs.visitLog()})
+    for (data::Dataset *dataset : {&gb_Cus_->contactList(), &logs.callLog(), &logs.fileLog(), &logs.visitLog(),
+                                   &gb_Work_->taskList(), &gb_Work_->attachmentList()})
         addDataControlDataset(dataset);
-    for (data::Dataset *dataset : {&logs.fileLog(), &logs.visitLog(), &logs.callLog()})
+    for (data::Dataset *dataset : {&gb_Work_->taskList(), &logs.fileLog(), &logs.visitLog(), &logs.callLog(),
+                                   &gb_Work_->attachmentList()})
         addClosingDataset(dataset);
 
     // 4. The Chinese texts of the grid, filter and date controls.
@@ -294,6 +300,8 @@ void TFrm_Main::RzToolbarButton1Click()
 void TFrm_Main::RzToolbarButton2Click()
 {
     bringToFront(gb_Work_);
+    if (gb_Work_)
+        gb_Work_->activate();
 }
 
 void TFrm_Main::RzToolbarButton3Click()
