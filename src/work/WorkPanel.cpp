@@ -85,9 +85,7 @@ WorkPanel::WorkPanel(data::Connection &connection, data::ScratchQuery &scratch, 
 WorkPanel::~WorkPanel()
 {
     // The bound controls go before the datasets they observe.
-    delete editor_;
-    delete cxGridDBTableView3_;
-    delete cxGridDBTableView6_;
+    qDeleteAll(findChildren<QWidget *>(Qt::FindDirectChildrenOnly));
 }
 
 void WorkPanel::reportError(const QString &message)
@@ -256,6 +254,7 @@ void WorkPanel::buildAttachmentGrid()
     DataGrid *grid = cxGridDBTableView6_;
     grid->view()->setObjectName(QStringLiteral("cxGridDBTableView6"));
     grid->view()->setAccessibleName(QStringLiteral("相关附件"));
+    grid->view()->setTabKeyNavigation(false); // Tab goes on to "+" and "-"; the arrows move in the list
     grid->addColumn({.caption = QStringLiteral("文件路径"), .fieldName = kFileField, .width = 360,
                      .editable = false, .objectName = QStringLiteral("cxGridDBTableView6Column1")});
     grid->addColumn({.caption = QStringLiteral("添加日期"), .fieldName = QStringLiteral("WRKFLE_INP_DTE"), .width = 140,
