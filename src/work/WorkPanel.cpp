@@ -396,32 +396,18 @@ void WorkPanel::RzToolButton17Click()
     // Other tasks' unwritten rows go in first, so the delete is the list's only pending work.
     if (WRKHF_Tab_.hasUnwrittenChanges())
         WRKHF_Tab_.writePendingRows();
-    try {
-        {
-            data::Transaction transaction = beginTransaction();
-            scratch_.execute(QStringLiteral("DELETE FROM WRKFLE WHERE WRKFLE_CDE=") + QString::number(*id));
-            scratch_.execute(QStringLiteral("DELETE FROM WRKHF WHERE WRKHF_ID=") + QString::number(*id));
-            transaction.commit();
-        }
-        // The list lets the task go as well; the task that becomes current brings its
-        // attachments.
-        WRKHF_Tab_.deleteRow();
-        WRKHF_Tab_.writePendingRows();
-    } catch (...) {
-        showStoredState(task);
-        throw;
-    }
-}
-
-void WorkPanel::showStoredState(const data::Bookmark &task)
-{
+    // The attachments and the task leave the file together or not at all; when the
+    // file refuses, both stay listed as they are stored.
     {
-        const data::ReactionDetached keepPendingDelete(WRKHF_Tab_, Reaction::BeforeClose);
-        WRKHF_Tab_.close(); // drops the delete the file refused
+        data::Transaction transaction = beginTransaction();
+        scratch_.execute(QStringLiteral("DELETE FROM WRKFLE WHERE WRKFLE_CDE=") + QString::number(*id));
+        scratch_.execute(QStringLiteral("DELETE FROM WRKHF WHERE WRKHF_ID=") + QString::number(*id));
+        transaction.commit();
     }
-    openTaskList();
-    if (WRKHF_Tab_.bookmarkValid(task))
-        WRKHF_Tab_.gotoBookmark(task);
+    // The list lets the task go as well (its delete finds the row already gone, so a
+    // retry can never fail on it); the task that becomes current brings its attachments.
+    WRKHF_Tab_.deleteRow();
+    WRKHF_Tab_.writePendingRows();
 }
 
 // --- the attachments ---

@@ -118,9 +118,6 @@ private:
     // Makes the task with `id` current again if the list still holds it; false if not.
     bool returnToTask(const data::Bookmark &task, qint64 id);
     void showAttachmentsOf(std::optional<qint64> task);
-    // After a failed delete: drops what the list still holds of it and reloads both
-    // lists from the file, back on `task` if it is still there.
-    void showStoredState(const data::Bookmark &task);
     // Runs a write of the attachment list; when it fails the list is read again, so
     // that it shows what the file holds and keeps no refused row.
     void writeAttachments(const std::function<void()> &write);

@@ -291,6 +291,7 @@ private slots:
         QVERIFY(!h.tasks().hasUnwrittenChanges());
         // The attachments follow the new task: none, and a file attached next is its own.
         QVERIFY(h.attachmentPaths().isEmpty());
+        QCOMPARE(h.files().sql(), QStringList{"SELECT * FROM WRKFLE WHERE WRKFLE_CDE=4"});
         h.fileDialog.answer = file.fileName();
         h.click(h.panel().attachButton());
         QCOMPARE(h.attachmentPaths(), QStringList{file.fileName()});
