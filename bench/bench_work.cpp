@@ -4,6 +4,7 @@
 // its raw twin on the same connection handle: the same statements stepped through,
 // every cell read. Drawn offscreen when there is no display.
 #include "BenchDatabase.h"
+#include "CountingMessageBoxes.h"
 #include "RawEngine.h"
 #include "Summary.h"
 #include "WidgetApplication.h"
@@ -12,7 +13,6 @@
 #include "data/Dataset.h"
 #include "data/ScratchQuery.h"
 #include "platform/DesktopShell.h"
-#include "platform/MessageBoxes.h"
 #include "platform/QtFileDialog.h"
 #include "platform/SystemClock.h"
 #include "work/WorkPanel.h"
@@ -35,21 +35,7 @@ constexpr int kSubjectItem = 1; // "主题" in the search box
 const QString kSubjectText = QStringLiteral("杭州");
 constexpr char kSearchSql[] = "SELECT * FROM WRKHF WHERE WRKHF_ITEM LIKE '%杭州%'\r\nAND WRKHF_CMP=0";
 
-// Answers every box as if it were closed, and counts them: a box means the panel met
-// an error, which spoils the run.
-class CountingMessageBoxes final : public platform::MessageBoxes {
-public:
-    int shown = 0;
-    QString lastText;
-
-protected:
-    Button present(Kind, QWidget *, const QString &, const QString &text, Buttons buttons, Icon) override
-    {
-        ++shown;
-        lastText = text;
-        return escapeAnswer(buttons);
-    }
-};
+using bench::CountingMessageBoxes;
 
 // The panel in a window of its own on a file of 100,000 tasks, every second one
 // completed; the first uncompleted task (id 2) has two attachments. Shown once before
