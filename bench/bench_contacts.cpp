@@ -4,6 +4,7 @@
 // its raw twin on the same connection handle: the same statements stepped through,
 // every cell read. Drawn offscreen when there is no display.
 #include "BenchDatabase.h"
+#include "CountingMessageBoxes.h"
 #include "RawEngine.h"
 #include "Summary.h"
 #include "WidgetApplication.h"
@@ -14,7 +15,6 @@
 #include "data/Dataset.h"
 #include "data/ScratchQuery.h"
 #include "platform/DesktopShell.h"
-#include "platform/MessageBoxes.h"
 #include "platform/QtFileDialog.h"
 #include "platform/SystemClock.h"
 
@@ -39,21 +39,7 @@ constexpr int kNameItem = 1; // "姓名" in the search box
 const QString kNameText = QStringLiteral("伟");
 constexpr char kSearchSql[] = "SELECT * FROM CUSHF WHERE 1=1 and\r\nCUSHF_NAM LIKE '%伟%'";
 
-// Answers every box as if it were closed, and counts them: a box means the panel met
-// an error, which spoils the run.
-class CountingMessageBoxes final : public platform::MessageBoxes {
-public:
-    int shown = 0;
-    QString lastText;
-
-protected:
-    Button present(Kind, QWidget *, const QString &, const QString &text, Buttons buttons, Icon) override
-    {
-        ++shown;
-        lastText = text;
-        return escapeAnswer(buttons);
-    }
-};
+using bench::CountingMessageBoxes;
 
 // The panel in a window of its own on a file of 100,000 contacts in one group, the
 // first of them with two calls, a visit and a file; shown once before any measuring.

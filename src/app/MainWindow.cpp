@@ -188,7 +188,11 @@ void TFrm_Main::FormCreate()
         connection_, *scratch_,
         contacts::ContactServices{services_.boxes, services_.fileDialog, services_.shell, services_.clock},
         stack_);
-    gb_Work_ = new work::WorkPanel(stack_);
+    gb_Work_ = new work::WorkPanel(connection_, *scratch_,
+                                   work::WorkServices{services_.boxes, services_.fileDialog, services_.shell,
+                                                      services_.clock, [this] { DisableDataControls(); },
+                                                      [this] { EnableDataControls(); }},
+                                   stack_);
     gb_Memo_ = new memos::MemoPanel(stack_);
     stack_->addWidget(gb_Cus_);
     stack_->addWidget(gb_Work_);
@@ -200,14 +204,17 @@ void TFrm_Main::FormCreate()
     connect(gb_Memo_->newGroupButton(), &QToolButton::clicked, memoTree_.get(), &common::GroupTreeCommands::addGroup);
     connect(gb_Memo_->deleteGroupButton(), &QToolButton::clicked, memoTree_.get(), &common::GroupTreeCommands::deleteGroup);
 
-    // The contact datasets join the window's lists; the contact list itself (an edit
-    // on the record tab) is written at the close after every other dataset.
+    // The contact and work datasets join the window's lists; the contact list itself is
+    // written at the close after every other dataset.
     contacts::ContactLogs &logs = gb_Cus_->logs();
-    for (data::Dataset *dataset : {&gb_Cus_->contactList(), &logs.callLog(), &logs.fileLog(), &logs.visitLog()})
+    for (data::Dataset *dataset : {&gb_Cus_->contactList(), &logs.callLog(), &logs.fileLog(), &logs.visitLog(),
+                                   &gb_Work_->taskList(), &gb_Work_->attachmentList()})
         addDataControlDataset(dataset);
+    addClosingDataset(&gb_Work_->taskList(), QStringLiteral("工作安排"));
     addClosingDataset(&logs.fileLog(), QStringLiteral("文件资料"));
     addClosingDataset(&logs.visitLog(), QStringLiteral("拜访记录"));
     addClosingDataset(&logs.callLog(), QStringLiteral("通话记录"));
+    addClosingDataset(&gb_Work_->attachmentList(), QStringLiteral("相关附件"));
     addClosingDataset(&gb_Cus_->contactList(), QStringLiteral("客户资料"));
 
     // 4. The Chinese texts of the grid, filter and date controls.
@@ -315,6 +322,8 @@ void TFrm_Main::RzToolbarButton1Click()
 void TFrm_Main::RzToolbarButton2Click()
 {
     bringToFront(gb_Work_);
+    if (gb_Work_)
+        gb_Work_->activate();
 }
 
 void TFrm_Main::RzToolbarButton3Click()

@@ -1,16 +1,152 @@
-// The work panel: the task list with its search bar on the left, the task editor and
-// its attachments on the right.
+// The work panel gb_Work: on the left the search bar, the check box that includes
+// completed tasks and the task list; a splitter; on the right the toolbar "新增" and
+// "刪除", the editor of the current task and, under it, the current task's attached
+// files with "+" and "-".
+//
+// The panel owns its widgets, the task list WRKHF_Tab and the attachment list
+// WRKFLE_Quy with their handlers; it uses (never owns) the connection, the scratch
+// query and the platform services, which must outlive it. Every user command runs
+// under the program's guard: an error ends the command and is shown in the standard
+// error box. The attachments shown always belong to the task shown, and every command
+// acts on a task the list shows.
 #pragma once
+
+#include "data/Dataset.h"
+#include "data/Transaction.h"
 
 #include <QWidget>
 
+#include <functional>
+#include <optional>
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+
+namespace controls {
+class DataGrid;
+}
+namespace data {
+class ScratchQuery;
+}
+namespace platform {
+class Clock;
+class FileDialog;
+class MessageBoxes;
+class Shell;
+}
+
 namespace work {
+
+class TaskEditor;
+
+// The platform services of the panel, and the main window's DisableDataControls and
+// EnableDataControls, which the loads of the task list run around themselves.
+struct WorkServices {
+    platform::MessageBoxes &boxes;
+    platform::FileDialog &fileDialog;
+    platform::Shell &shell;
+    platform::Clock &clock;
+    std::function<void()> disableDataControls;
+    std::function<void()> enableDataControls;
+};
 
 class WorkPanel : public QWidget {
     Q_OBJECT
 
 public:
-    explicit WorkPanel(QWidget *parent = nullptr);
+    // `parent` must already belong to the main window: the panel's boxes are owned by it.
+    WorkPanel(data::Connection &connection, data::ScratchQuery &scratch, WorkServices services, QWidget *parent);
+    ~WorkPanel() override;
+
+    data::Dataset &taskList() { return WRKHF_Tab_; }        // WRKHF_Tab
+    data::Dataset &attachmentList() { return WRKFLE_Quy_; } // WRKFLE_Quy
+
+    QComboBox *searchField() const { return cb_FieldWrk_; }
+    QLineEdit *searchText() const { return te_Wrk_; }
+    QPushButton *searchButton() const { return RzBitBtn1_; }
+    QCheckBox *completedBox() const { return rb_Cmp_; }
+    controls::DataGrid *taskGrid() const { return cxGridDBTableView3_; }
+    QToolButton *newTaskButton() const { return RzToolButton16_; }
+    QToolButton *deleteTaskButton() const { return RzToolButton17_; }
+    TaskEditor *editor() const { return editor_; }
+    controls::DataGrid *attachmentGrid() const { return cxGridDBTableView6_; }
+    QPushButton *attachButton() const { return Button1_; }
+    QPushButton *detachButton() const { return Button2_; }
+    // Every control of the right side that takes the focus, in tab order.
+    QList<QWidget *> tabChain() const;
+
+    // --- the handlers, callable as the events call them; each throws what the
+    // database throws (the events run them under the program's guard) ---
+    // The panel came to the front: lists the uncompleted tasks when the list holds no
+    // row, best fitted; otherwise leaves the list as the user left it.
+    void activate();
+    // "新增": a task started today, stored at once, with the focus in its subject.
+    void RzToolButton16Click();
+    // "刪除": after the question, the task shown then, with its attachments.
+    void RzToolButton17Click();
+    // "+": attaches a file chosen in the open-file dialog to the current task.
+    void Button1Click();
+    // "-": removes the current attachment without a question (the file stays on disk).
+    void Button2Click();
+    // A double click on an attachment: the shell opens its file.
+    void cxGridDBTableView6CellDblClick();
+    // "显示已完成的任务": lists every task, or the uncompleted ones.
+    void rb_CmpClick();
+    // "查找": lists the tasks whose chosen field contains the search text.
+    void RzBitBtn1Click();
+    // The current task changed: the attachment list follows it.
+    void WRKHF_TabAfterScroll();
+
+private:
+    void buildLayout();
+    void buildTaskGrid();
+    void buildAttachmentGrid();
+    void wireCommands();
+    // Commands that write several statements run in one transaction begun here.
+    data::Transaction beginTransaction();
+    // Closes the task list (writing what it holds first) and opens it on `lines`.
+    void reloadTasks(const QStringList &lines);
+    void openTaskList();
+    // Runs `reload` with the main window's data controls stopped, also when it fails.
+    void withDataControlsStopped(const std::function<void()> &reload);
+    // The id of the task the list shows as current, or none: an empty list, a row the
+    // grid does not show, or a task whose insert has not been written.
+    std::optional<qint64> shownTask() const;
+    // Makes the task with `id` current again if the list still holds it; false if not.
+    bool returnToTask(const data::Bookmark &task, qint64 id);
+    void showAttachmentsOf(std::optional<qint64> task);
+    // Runs a write of the attachment list; when it fails the list is read again, so
+    // that it shows what the file holds and keeps no refused row.
+    void writeAttachments(const std::function<void()> &write);
+    void reportError(const QString &message);
+
+    data::Connection &connection_;
+    data::ScratchQuery &scratch_; // Temp_Quy
+    platform::MessageBoxes &boxes_;
+    platform::FileDialog &fileDialog_;
+    platform::Shell &shell_;
+    platform::Clock &clock_;
+    std::function<void()> disableDataControls_;
+    std::function<void()> enableDataControls_;
+    QWidget *owner_;                        // the main window: owner of the boxes
+    data::Dataset WRKHF_Tab_;               // the task list; batch writes after each post
+    data::Dataset WRKFLE_Quy_;              // the attachments of attachmentsTask_; immediate writes
+    std::optional<qint64> attachmentsTask_; // the task whose attachments are listed, or none
+
+    QComboBox *cb_FieldWrk_ = nullptr;
+    QLineEdit *te_Wrk_ = nullptr;
+    QPushButton *RzBitBtn1_ = nullptr;
+    QCheckBox *rb_Cmp_ = nullptr;
+    controls::DataGrid *cxGridDBTableView3_ = nullptr;
+    QToolButton *RzToolButton16_ = nullptr;
+    QToolButton *RzToolButton17_ = nullptr;
+    TaskEditor *editor_ = nullptr;
+    controls::DataGrid *cxGridDBTableView6_ = nullptr;
+    QPushButton *Button1_ = nullptr;
+    QPushButton *Button2_ = nullptr;
 };
 
 } // namespace work
