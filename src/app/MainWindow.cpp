@@ -189,7 +189,7 @@ void TFrm_Main::FormCreate()
         contacts::ContactServices{services_.boxes, services_.fileDialog, services_.shell, services_.clock},
         stack_);
     gb_Work_ = new work::WorkPanel(stack_);
-    gb_Memo_ = new memos::MemoPanel(stack_);
+    gb_Memo_ = new memos::MemoPanel(connection_, services_.boxes, services_.clock, stack_);
     stack_->addWidget(gb_Cus_);
     stack_->addWidget(gb_Work_);
     stack_->addWidget(gb_Memo_);
@@ -197,8 +197,7 @@ void TFrm_Main::FormCreate()
 
     memoTree_ = std::make_unique<common::GroupTreeCommands>(*gb_Memo_->tree(), *scratch_, services_.boxes, this,
                                                             common::GroupTreeCommands::memoSettings());
-    connect(gb_Memo_->newGroupButton(), &QToolButton::clicked, memoTree_.get(), &common::GroupTreeCommands::addGroup);
-    connect(gb_Memo_->deleteGroupButton(), &QToolButton::clicked, memoTree_.get(), &common::GroupTreeCommands::deleteGroup);
+    gb_Memo_->attachTreeCommands(*memoTree_);
 
     // The contact datasets join the window's lists; the contact list itself (an edit
     // on the record tab) is written at the close after every other dataset.
@@ -208,6 +207,7 @@ void TFrm_Main::FormCreate()
     addClosingDataset(&logs.fileLog(), QStringLiteral("文件资料"));
     addClosingDataset(&logs.visitLog(), QStringLiteral("拜访记录"));
     addClosingDataset(&logs.callLog(), QStringLiteral("通话记录"));
+    addClosingDataset(&gb_Memo_->memoList(), QStringLiteral("备忘录"));
     addClosingDataset(&gb_Cus_->contactList(), QStringLiteral("客户资料"));
 
     // 4. The Chinese texts of the grid, filter and date controls.
@@ -320,6 +320,7 @@ void TFrm_Main::RzToolbarButton2Click()
 void TFrm_Main::RzToolbarButton3Click()
 {
     bringToFront(gb_Memo_);
+    gb_Memo_->activate();
 }
 
 // --- banner and status bar ---
