@@ -193,7 +193,7 @@ void TFrm_Main::FormCreate()
                                                       services_.clock, [this] { DisableDataControls(); },
                                                       [this] { EnableDataControls(); }},
                                    stack_);
-    gb_Memo_ = new memos::MemoPanel(stack_);
+    gb_Memo_ = new memos::MemoPanel(connection_, services_.boxes, services_.clock, stack_);
     stack_->addWidget(gb_Cus_);
     stack_->addWidget(gb_Work_);
     stack_->addWidget(gb_Memo_);
@@ -201,8 +201,7 @@ void TFrm_Main::FormCreate()
 
     memoTree_ = std::make_unique<common::GroupTreeCommands>(*gb_Memo_->tree(), *scratch_, services_.boxes, this,
                                                             common::GroupTreeCommands::memoSettings());
-    connect(gb_Memo_->newGroupButton(), &QToolButton::clicked, memoTree_.get(), &common::GroupTreeCommands::addGroup);
-    connect(gb_Memo_->deleteGroupButton(), &QToolButton::clicked, memoTree_.get(), &common::GroupTreeCommands::deleteGroup);
+    gb_Memo_->attachTreeCommands(*memoTree_);
 
     // The contact and work datasets join the window's lists; the contact list itself is
     // written at the close after every other dataset.
@@ -215,6 +214,7 @@ void TFrm_Main::FormCreate()
     addClosingDataset(&logs.visitLog(), QStringLiteral("拜访记录"));
     addClosingDataset(&logs.callLog(), QStringLiteral("通话记录"));
     addClosingDataset(&gb_Work_->attachmentList(), QStringLiteral("相关附件"));
+    addClosingDataset(&gb_Memo_->memoList(), QStringLiteral("备忘录"));
     addClosingDataset(&gb_Cus_->contactList(), QStringLiteral("客户资料"));
 
     // 4. The Chinese texts of the grid, filter and date controls.
@@ -329,6 +329,7 @@ void TFrm_Main::RzToolbarButton2Click()
 void TFrm_Main::RzToolbarButton3Click()
 {
     bringToFront(gb_Memo_);
+    gb_Memo_->activate();
 }
 
 // --- banner and status bar ---

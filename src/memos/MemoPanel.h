@@ -1,37 +1,130 @@
-// The memo panel: its toolbar on top, on the left the month calendar over the memo
-// group tree, and on the right the memo list and editor.
+// The memo panel gb_Memo: its toolbar across the top (group commands, new and delete
+// memo, the search), on the left the month calendar above the memo group tree, and on
+// the right the memo grid above the editor of the current memo. The list shows the
+// memos of the selected group, of a calendar day or of a search; new memos, edits and
+// deletes reach the database at once.
+//
+// The panel owns its widgets and the memo list NOTE_Quy; it uses (never owns) the
+// connection, the message boxes, the clock and the tree's commands (the main window's),
+// which must outlive it. Every user command runs under the program's guard: an error
+// ends the command and is shown in the standard error box.
 #pragma once
+
+#include "data/Dataset.h"
 
 #include <QWidget>
 
+#include <optional>
+
+class QComboBox;
+class QDate;
+class QLineEdit;
+class QPushButton;
 class QToolBar;
 class QToolButton;
 
+namespace common {
+class GroupTreeCommands;
+}
 namespace controls {
+class DataGrid;
 class GroupTree;
 class MonthCalendar;
 }
+namespace platform {
+class Clock;
+class MessageBoxes;
+}
 
 namespace memos {
+
+class MemoEditor;
 
 class MemoPanel : public QWidget {
     Q_OBJECT
 
 public:
-    explicit MemoPanel(QWidget *parent = nullptr);
+    // `parent` must already belong to the main window: the panel's boxes are owned by it.
+    MemoPanel(data::Connection &connection, platform::MessageBoxes &boxes, const platform::Clock &clock,
+              QWidget *parent);
+    ~MemoPanel() override;
+
+    // Hands the tree's commands (owned by the main window) the panel's parts: the
+    // toolbar's group buttons, the selection reaction, "新增备忘录", and the write of
+    // a pending memo edit before a group and its memos are deleted.
+    void attachTreeCommands(common::GroupTreeCommands &commands);
+    common::GroupTreeCommands *treeCommands() const { return treeCommands_; } // null until attached
 
     controls::GroupTree *tree() const { return tvwMemo_; }
-    controls::MonthCalendar *calendar() const { return calendar_; }
+    controls::MonthCalendar *calendar() const { return RzCalendar1_; }
+    QToolBar *toolBar() const { return toolBar_; }
     QToolButton *newGroupButton() const { return newGroup_; }
     QToolButton *deleteGroupButton() const { return deleteGroup_; }
-    QToolBar *toolBar() const { return toolBar_; }
+    QToolButton *newMemoButton() const { return RzToolButton8_; }
+    QToolButton *deleteMemoButton() const { return RzToolButton9_; }
+    QComboBox *searchField() const { return cb_Memo_; }
+    QLineEdit *searchText() const { return te_Memo_; }
+    QPushButton *searchButton() const { return RzBitBtn2_; }
+    controls::DataGrid *memoGrid() const { return GV_NTE_; }
+    MemoEditor *editor() const { return editor_; }
+
+    data::Dataset &memoList() { return NOTE_Quy_; } // NOTE_Quy
+
+    // Writes what the memo list still holds: a memo being typed, or rows whose
+    // earlier write failed. Throws data::DbError when the database refuses.
+    void writePendingEdits();
+
+    // --- the handlers, callable as the events call them; each throws what the
+    // database throws (the events run them under the program's guard) ---
+    // The panel came to the front: the tree takes the focus, and an empty list is
+    // loaded with the selected group's memos.
+    void activate();
+    // Lists the memos filed directly in group `groupId`, best fitted.
+    void tvwMemoChange(qint64 groupId);
+    // "新备忘录" and the tree menu's "新增备忘录": a memo in the tree's selected group,
+    // stored at once and shown at the end of the list.
+    void RzToolButton8Click();
+    // "删除备忘录": deletes the memo the grid shows as current, at once, without a question.
+    void RzToolButton9Click();
+    // Lists the memos whose reminder falls on `day`, at any time, from every group.
+    void RzCalendar1Change(const QDate &day);
+    // "查找": lists the memos of every group whose chosen field contains the text.
+    void RzBitBtn2Click();
+    // The "序号" cell of a row as displayed.
+    QString GV_NTEColumn1GetDisplayText(int displayRow) const;
 
 private:
-    QToolBar *toolBar_;
-    QToolButton *newGroup_;
-    QToolButton *deleteGroup_;
-    controls::MonthCalendar *calendar_;
-    controls::GroupTree *tvwMemo_;
+    void buildLayout(const platform::Clock &clock);
+    void buildToolBar();
+    void buildGridColumns();
+    void wireCommands();
+    // The group of the tree's selected node; none when no node is selected.
+    std::optional<qint64> selectedGroupId() const;
+    // Closes the list (writing what it holds first) and opens it on `statement`.
+    void reload(const QString &statement);
+    void NOTE_QuyAfterPost();
+    void NOTE_QuyBeforeClose();
+    void NOTE_QuyNewRecord();
+    void reportError(const QString &message);
+
+    platform::MessageBoxes &boxes_;
+    const platform::Clock &clock_;
+    QWidget *owner_;           // the main window: owner of the boxes
+    common::GroupTreeCommands *treeCommands_ = nullptr; // the tree's commands, once attached
+    data::Dataset NOTE_Quy_;   // the memo list; batch writes, each written at once
+
+    QToolBar *toolBar_ = nullptr;
+    QToolButton *newGroup_ = nullptr;     // RzToolButton3
+    QToolButton *deleteGroup_ = nullptr;  // RzToolButton6
+    QToolButton *RzToolButton8_ = nullptr;
+    QToolButton *RzToolButton9_ = nullptr;
+    QComboBox *cb_Memo_ = nullptr;
+    QLineEdit *te_Memo_ = nullptr;
+    QPushButton *RzBitBtn2_ = nullptr;
+    controls::MonthCalendar *RzCalendar1_ = nullptr;
+    controls::GroupTree *tvwMemo_ = nullptr;
+    controls::DataGrid *GV_NTE_ = nullptr;
+    MemoEditor *editor_ = nullptr;
 };
 
 } // namespace memos
