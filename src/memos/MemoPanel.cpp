@@ -196,7 +196,7 @@ void MemoPanel::attachTreeCommands(common::GroupTreeCommands &commands)
 
 std::optional<qint64> MemoPanel::selectedGroupId() const
 {
-    if (const QTreeWidgetItem *node = tvwMemo_->selectedNode())
+    if (const QModelIndex node = tvwMemo_->selectedNode(); node.isValid())
         return controls::GroupTree::groupId(node);
     return std::nullopt;
 }

@@ -249,14 +249,12 @@ private slots:
     {
         QFETCH(Qt::KeyboardModifiers, modifiers);
         testing_support::TestDatabase db;
+        seed(db, {QStringLiteral("INSERT INTO CUSHF(CUSHF_GUP_ID,CUSHF_NAM) VALUES(1,'张三')")});
         Harness h(db.folder());
-        auto *layout = new QVBoxLayout(h.window.workPanel());
-        auto *first = new QLineEdit;
-        layout->addWidget(first);
-        layout->addWidget(new QLineEdit);
         h.show();
-        h.window.RzToolbarButton2Click();
+        auto *first = h.window.contactsPanel()->findChild<QWidget *>(QStringLiteral("te_CUSHF_NAM"))->findChild<QLineEdit *>();
         first->setFocus();
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(first));
         QTest::keyClick(first, Qt::Key_Return, modifiers);
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(first));
     }

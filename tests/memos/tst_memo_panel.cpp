@@ -4,6 +4,7 @@
 // the panel's layout, tab order and Enter rule.
 #include "MainWindow.h"
 #include "EnterKeys.h"
+#include "GroupTreeProbe.h"
 #include "TestDatabase.h"
 
 #include "common/GroupTreeCommands.h"
@@ -35,7 +36,6 @@
 #include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
-#include <QTreeWidgetItemIterator>
 #include <QtTest>
 
 using memos::MemoPanel;
@@ -107,13 +107,7 @@ struct Harness {
     }
     void showMemos() { QTest::mouseClick(window.findChild<QToolButton *>(QStringLiteral("RzToolbarButton3")), Qt::LeftButton); }
 
-    QTreeWidgetItem *node(qint64 groupId)
-    {
-        for (QTreeWidgetItemIterator it(&tree()); *it; ++it)
-            if (controls::GroupTree::groupId(*it) == groupId)
-                return *it;
-        return nullptr;
-    }
+    QModelIndex node(qint64 groupId) { return testing_support::nodeOf(tree(), groupId); }
     void selectGroup(qint64 groupId) { tree().selectNode(node(groupId)); }
     qint64 selectedGroup() { return controls::GroupTree::groupId(tree().selectedNode()); }
 
@@ -259,7 +253,7 @@ private slots:
         Harness h(db.folder());
         h.show();
         h.pickDay(QDate(2026, 5, 1)); // an empty list
-        h.tree().selectNode(nullptr);
+        h.tree().selectNode({});
         const QStringList before = h.list().sql();
         h.showMemos();
         QCOMPARE(h.list().sql(), before);
@@ -522,7 +516,7 @@ private slots:
         QCOMPARE(h.boxes.calls().at(0).caption, QStringLiteral("删除确认"));
         QCOMPARE(h.count(QStringLiteral("SELECT COUNT(*) FROM NTE WHERE NTE_GUP_ID=3")), 0);
         QCOMPARE(h.count(QStringLiteral("SELECT COUNT(*) FROM NTEGUP WHERE NTEGUP_ID=3")), 0);
-        QVERIFY(!h.node(kHome));
+        QVERIFY(!h.node(kHome).isValid());
         // The list follows the selection that moved on, and the program goes on working.
         QCOMPARE(h.selectedGroup(), kEmptyGroup);
         QVERIFY(!h.list().hasUnwrittenChanges());
