@@ -1,5 +1,7 @@
-// The memo panel: its toolbar on top, on the left the month calendar over the memo
-// group tree, and on the right the memo list and editor.
+// The memo panel: its toolbar with the new-group and delete-group buttons on top, on
+// the left the month calendar over the memo group tree, and on the right an empty
+// area where the memo list and editor are not built yet. The main window gives the
+// tree its commands.
 #pragma once
 
 #include <QWidget>

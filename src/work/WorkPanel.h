@@ -1,5 +1,5 @@
-// The work panel: the task list with its search bar on the left, the task editor and
-// its attachments on the right.
+// The work panel, the page the main window's stack shows for work (component gb_Work).
+// So far it is an empty page: the task list and the task editor are not built yet.
 #pragma once
 
 #include <QWidget>
