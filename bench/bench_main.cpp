@@ -1,13 +1,13 @@
 // orchidvale_bench: runs the benchmarks (Google Benchmark's usual flags apply), then
 // prints the summary table comparing each with the raw engine.
 #include "Summary.h"
+#include "platform/Console.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <exception>
 #include <iostream>
-#include <unistd.h>
 
 int main(int argc, char *argv[])
 {
@@ -15,7 +15,7 @@ int main(int argc, char *argv[])
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     // Colours only on a terminal, so that a saved log stays plain text.
-    bench::SummaryReporter reporter(isatty(fileno(stdout)) ? benchmark::ConsoleReporter::OO_Defaults
+    bench::SummaryReporter reporter(platform::isTerminal(stdout) ? benchmark::ConsoleReporter::OO_Defaults
                                                            : benchmark::ConsoleReporter::OO_Tabular);
     try {
         benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -10,6 +10,7 @@
 #include "ResourceStrings.h"
 #include "TextWidthMeter.h"
 #include "data/Dataset.h"
+#include "platform/SystemClock.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -25,14 +26,14 @@
 namespace controls {
 
 DataGrid::DataGrid(QWidget *parent)
-    : QWidget(parent), view_(new GridTableView(this)), model_(new DatasetTableModel(*this, this)),
+    : QWidget(parent), view_(new GridTableView(this)), model_(new DatasetTableModel(*this, [this] { return today_(); }, this)),
       filterPanel_(new FilterPanel(this)),
       errorHandler_([](const QString &message) { qWarning("%s", qUtf8Printable(message)); }),
       confirm_([](const QString &question) {
           qWarning("DataGrid: no confirmation handler set; not deleting (%s)", qUtf8Printable(question));
           return false;
       }),
-      today_([] { return QDate::currentDate(); })
+      today_([] { return platform::systemClock().now().date(); })
 {
     auto *header = new GridHeader(view_);
     view_->setHorizontalHeader(header);
@@ -55,7 +56,6 @@ DataGrid::DataGrid(QWidget *parent)
     layout->addWidget(filterPanel_);
 
     model_->setErrorHandler([this](const QString &message) { report(message); });
-    model_->setToday([this] { return today_(); });
 
     connect(view_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current) { viewRowChanged(current.isValid() ? current.row() : -1); });

@@ -31,10 +31,10 @@ QString oneLine(QString text)
 
 } // namespace
 
-DatasetTableModel::DatasetTableModel(const DataGrid &grid, QObject *parent)
+DatasetTableModel::DatasetTableModel(const DataGrid &grid, std::function<QDate()> today, QObject *parent)
     : QAbstractTableModel(parent), grid_(grid),
       reportError_([](const QString &message) { qWarning("%s", qUtf8Printable(message)); }),
-      today_([] { return QDate::currentDate(); })
+      today_(std::move(today))
 {
 }
 

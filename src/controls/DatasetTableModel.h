@@ -30,7 +30,8 @@ inline constexpr char kGridRowMimeType[] = "application/x-orchidvale-row";
 class DatasetTableModel : public QAbstractTableModel, public data::DatasetObserver {
     Q_OBJECT
 public:
-    explicit DatasetTableModel(const DataGrid &grid, QObject *parent = nullptr);
+    // `today` gives the day the filter's relative dates count from.
+    DatasetTableModel(const DataGrid &grid, std::function<QDate()> today, QObject *parent = nullptr);
     ~DatasetTableModel() override;
 
     void setDataset(data::Dataset *dataset);
@@ -49,7 +50,6 @@ public:
     void beginRowEdit(int displayRow);
     void setDragEnabled(bool enabled) { dragEnabled_ = enabled; }
     void setErrorHandler(std::function<void(const QString &)> handler) { reportError_ = std::move(handler); }
-    void setToday(std::function<QDate()> today) { today_ = std::move(today); }
 
     // --- rows as displayed ---
     int sourceRow(int displayRow) const;  // -1 when out of range
@@ -119,7 +119,7 @@ private:
     int removing_ = -1;                    // display row between RowAboutToBeRemoved and RowRemoved (-1: hidden row)
     bool removePending_ = false;           // a RowAboutToBeRemoved is waiting for its RowRemoved
     std::function<void(const QString &)> reportError_;
-    std::function<QDate()> today_;
+    std::function<QDate()> today_;         // the day the filter's relative dates count from
 };
 
 } // namespace controls

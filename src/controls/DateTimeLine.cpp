@@ -3,6 +3,7 @@
 
 #include "ResourceStrings.h"
 #include "data/DateText.h"
+#include "platform/SystemClock.h"
 
 #include <QAction>
 #include <QCalendarWidget>
@@ -56,7 +57,7 @@ QTime parseTypedTime(const QString &text)
 } // namespace
 
 DateTimeLine::DateTimeLine(Kind kind, QWidget *parent)
-    : QLineEdit(parent), kind_(kind), now_([] { return QDateTime::currentDateTime(); })
+    : QLineEdit(parent), kind_(kind), now_([] { return platform::systemClock().now(); })
 {
     if (kind_ != Kind::Time) {
         dropDown_ = addAction(dropDownArrow(palette()), QLineEdit::TrailingPosition);

@@ -8,12 +8,10 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QFile>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QSignalBlocker>
@@ -155,6 +153,12 @@ GroupLine *groupLine(const QTreeWidget *tree, const QTreeWidgetItem *item)
     return static_cast<GroupLine *>(tree->itemWidget(const_cast<QTreeWidgetItem *>(item), 0));
 }
 
+// The filter files as the file dialogs list them, under the caption given.
+platform::FileDialog::DocumentKind filterFiles(Res caption)
+{
+    return {resourceString(caption), resourceString(Res::BuilderFilterFiles), QStringLiteral("flt")};
+}
+
 } // namespace
 
 FilterBuilderDialog::FilterBuilderDialog(const std::vector<QString> &columnCaptions, const QStringList &fieldNames,
@@ -165,23 +169,6 @@ FilterBuilderDialog::FilterBuilderDialog(const std::vector<QString> &columnCapti
 {
     setObjectName(QStringLiteral("FilterBuilderDialog"));
     setWindowTitle(resourceString(Res::BuilderCaption));
-
-    chooseFile_ = [this](FileAction action) {
-        const bool saving = action == FileAction::Save;
-        QFileDialog dialog(this, resourceString(saving ? Res::BuilderSaveCaption : Res::BuilderOpenCaption));
-        dialog.setOption(QFileDialog::DontUseNativeDialog);
-        dialog.setNameFilter(resourceString(Res::BuilderFilterFiles) + QStringLiteral(" (*.flt)"));
-        if (saving) {
-            dialog.setAcceptMode(QFileDialog::AcceptSave);
-            dialog.setDefaultSuffix(QStringLiteral("flt"));
-        } else {
-            dialog.setFileMode(QFileDialog::ExistingFile);
-        }
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-            return QString();
-        return dialog.selectedFiles().constFirst();
-    };
-    message_ = [this](const QString &text) { QMessageBox::warning(this, windowTitle(), text); };
 
     addCondition_ = new QAction(resourceString(Res::BuilderAddCondition), this);
     addGroup_ = new QAction(resourceString(Res::BuilderAddGroup), this);
@@ -273,14 +260,10 @@ void FilterBuilderDialog::setColumnKinds(const std::vector<FilterValueKind> &kin
     setCriteria(criteria);
 }
 
-void FilterBuilderDialog::setFileChooser(FileChooser chooser)
+void FilterBuilderDialog::setPlatform(platform::FileDialog &files, platform::MessageBoxes &boxes)
 {
-    chooseFile_ = std::move(chooser);
-}
-
-void FilterBuilderDialog::setMessageHandler(MessageHandler handler)
-{
-    message_ = std::move(handler);
+    files_ = &files;
+    boxes_ = &boxes;
 }
 
 void FilterBuilderDialog::setCriteria(const FilterCriteria &criteria)
@@ -615,8 +598,7 @@ bool FilterBuilderDialog::checkValues()
 
 void FilterBuilderDialog::report(const QString &text)
 {
-    if (message_)
-        message_(text);
+    boxes_->ask(this, windowTitle(), text, platform::MessageBoxes::Ok, platform::MessageBoxes::Icon::Exclamation);
 }
 
 void FilterBuilderDialog::accept()
@@ -670,9 +652,8 @@ bool FilterBuilderDialog::saveFile(const QString &path)
 void FilterBuilderDialog::open()
 {
     try {
-        const QString path = chooseFile_ ? chooseFile_(FileAction::Open) : QString();
-        if (!path.isEmpty())
-            openFile(path);
+        if (const std::optional<QString> path = files_->openDocument(this, filterFiles(Res::BuilderOpenCaption)))
+            openFile(*path);
     } catch (const std::exception &) {
         report(resourceString(Res::BuilderCantBuild));
     }
@@ -681,9 +662,8 @@ void FilterBuilderDialog::open()
 void FilterBuilderDialog::saveAs()
 {
     try {
-        const QString path = chooseFile_ ? chooseFile_(FileAction::Save) : QString();
-        if (!path.isEmpty())
-            saveFile(path);
+        if (const std::optional<QString> path = files_->saveDocument(this, filterFiles(Res::BuilderSaveCaption)))
+            saveFile(*path);
     } catch (const std::exception &) {
         report(resourceString(Res::BuilderFilterFileError));
     }

@@ -5,9 +5,11 @@
 
 #include "FilterCriteria.h"
 
+#include "platform/QtFileDialog.h"
+#include "platform/QtMessageBoxes.h"
+
 #include <QDialog>
 
-#include <functional>
 #include <vector>
 
 class QAction;
@@ -21,11 +23,6 @@ namespace controls {
 class FilterBuilderDialog : public QDialog {
     Q_OBJECT
 public:
-    enum class FileAction { Open, Save };
-    // Asks for the file to open or to save to; an empty path when the user gave up.
-    using FileChooser = std::function<QString(FileAction action)>;
-    using MessageHandler = std::function<void(const QString &text)>;
-
     // A column is offered for conditions when it has a field name: a column without
     // one (the row numbers, or a column that offers no filter) is left out.
     FilterBuilderDialog(const std::vector<QString> &columnCaptions, const QStringList &fieldNames,
@@ -34,9 +31,9 @@ public:
     // How each column's typed values are read (text when not given); also decides
     // which operators a column offers.
     void setColumnKinds(const std::vector<FilterValueKind> &kinds);
-    // Defaults: a non-native file dialog and a warning message box.
-    void setFileChooser(FileChooser chooser);
-    void setMessageHandler(MessageHandler handler);
+    // Where the dialog asks for filter files and warns; until set, the platform's real
+    // file dialogs and message boxes. Both must outlive the dialog.
+    void setPlatform(platform::FileDialog &files, platform::MessageBoxes &boxes);
 
     // The filter as the tree shows it now.
     FilterCriteria result() const;
@@ -87,8 +84,10 @@ private:
     QStringList fieldNames_;             // the columns' field names, for filter files
     std::vector<FilterValueKind> kinds_; // the columns' kinds; text when missing
     bool active_ = true;                 // the filter panel's check box, kept as it came
-    FileChooser chooseFile_;
-    MessageHandler message_;
+    platform::QtFileDialog realFiles_;
+    platform::QtMessageBoxes realBoxes_;
+    platform::FileDialog *files_ = &realFiles_;       // asks for the filter files
+    platform::MessageBoxes *boxes_ = &realBoxes_;     // shows the warnings
 
     QTreeWidget *tree_ = nullptr;
     QAction *addCondition_ = nullptr;

@@ -1,6 +1,7 @@
-// The open-file dialog on Qt's own (non-native) QFileDialog, so it looks and behaves
-// the same on every desktop: one file, every file shown, a typed name accepted even
-// when no such file exists, the process's current folder left as it is.
+// The file dialogs on Qt's own (non-native) QFileDialog, so they look and behave the
+// same on every desktop. The open-file dialog lists every file and accepts a typed
+// name even when no such file exists; the document dialogs list the files of their
+// kind. None changes the process's current folder.
 #pragma once
 
 #include "FileDialog.h"
@@ -11,9 +12,11 @@ class QtFileDialog final : public FileDialog {
 public:
     QtFileDialog() = default;
 
-    // Runs the dialog in a nested event loop. If the owner is destroyed while the
+    // Each runs the dialog in a nested event loop. If the owner is destroyed while the
     // dialog is open, the dialog goes with it and the answer is nothing.
     std::optional<QString> openFile(QWidget *owner, const QString &startFolder) override;
+    std::optional<QString> openDocument(QWidget *owner, const DocumentKind &kind) override;
+    std::optional<QString> saveDocument(QWidget *owner, const DocumentKind &kind) override;
 };
 
 } // namespace platform

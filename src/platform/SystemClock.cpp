@@ -8,4 +8,10 @@ QDateTime SystemClock::now() const
     return QDateTime::currentDateTime();
 }
 
+const Clock &systemClock()
+{
+    static const SystemClock clock;
+    return clock;
+}
+
 } // namespace platform

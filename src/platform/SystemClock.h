@@ -12,4 +12,8 @@ public:
     QDateTime now() const override;
 };
 
+// The system's clock, for a control that no window gave a clock of its own. It holds
+// no state, so sharing it is safe.
+const Clock &systemClock();
+
 } // namespace platform

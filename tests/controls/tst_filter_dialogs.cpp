@@ -6,6 +6,8 @@
 #include "controls/FilterBuilderDialog.h"
 #include "data/Connection.h"
 #include "data/Dataset.h"
+#include "platform_fakes/ScriptedFileDialog.h"
+#include "platform_fakes/ScriptedMessageBoxes.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -110,6 +112,20 @@ void setCondition(QWidget *line, int column, FilterOp op, const QString &value =
     chooseOperator(named<QComboBox>(line, "cbOperator"), op);
     if (!value.isNull())
         typeInto(named<QLineEdit>(line, "edValue"), value);
+}
+
+// The texts of the boxes shown, each checked to be the builder's warning.
+QStringList warnings(const platform::ScriptedMessageBoxes &boxes, const QWidget *builder)
+{
+    QStringList texts;
+    for (const auto &call : boxes.calls()) {
+        if (call.owner != builder || call.caption != builder->windowTitle()
+            || call.icon != platform::MessageBoxes::Icon::Exclamation || call.buttons != platform::MessageBoxes::Ok)
+            texts << QStringLiteral("(not the builder's warning) ") + call.text;
+        else
+            texts << call.text;
+    }
+    return texts;
 }
 
 } // namespace
@@ -533,8 +549,9 @@ void TestFilterDialogs::builderInvalidValueKeepsDialogOpen()
 {
     FilterBuilderDialog dialog(kContactCaptions, kContactFields, FilterCriteria());
     dialog.setColumnKinds(kContactKinds);
-    QStringList messages;
-    dialog.setMessageHandler([&](const QString &text) { messages << text; });
+    platform::ScriptedFileDialog files;
+    platform::ScriptedMessageBoxes boxes;
+    dialog.setPlatform(files, boxes);
     dialog.show();
     QTreeWidget *tree = named<QTreeWidget>(&dialog, "tvFilter");
     QTest::mouseClick(named<QPushButton>(&dialog, "btnAddCondition"), Qt::LeftButton);
@@ -546,7 +563,7 @@ void TestFilterDialogs::builderInvalidValueKeepsDialogOpen()
     QTest::mouseClick(named<QPushButton>(&dialog, "btnOk"), Qt::LeftButton);
     QVERIFY(dialog.isVisible());
     QVERIFY(applied.isEmpty());
-    QCOMPARE(messages, (QStringList{QStringLiteral("Invalid value"), QStringLiteral("Invalid value")}));
+    QCOMPARE(warnings(boxes, &dialog), (QStringList{QStringLiteral("Invalid value"), QStringLiteral("Invalid value")}));
 
     typeInto(named<QLineEdit>(conditionLines(tree).front(), "edValue"), QStringLiteral("1990/1/1"));
     QTest::mouseClick(named<QPushButton>(&dialog, "btnOk"), Qt::LeftButton);
@@ -578,18 +595,20 @@ void TestFilterDialogs::builderOpenRefusesNonFilter()
     }
     const FilterCriteria current = dropDownChoice(Sex, FilterNode::condition(Sex, FilterOp::Equal, QStringLiteral("女")));
     FilterBuilderDialog dialog(kContactCaptions, kContactFields, current);
-    QList<FilterBuilderDialog::FileAction> asked;
-    dialog.setFileChooser([&](FilterBuilderDialog::FileAction action) {
-        asked << action;
-        return path;
-    });
-    QStringList messages;
-    dialog.setMessageHandler([&](const QString &text) { messages << text; });
+    platform::ScriptedFileDialog files;
+    files.enqueueChoice(path);
+    platform::ScriptedMessageBoxes boxes;
+    dialog.setPlatform(files, boxes);
     dialog.show();
 
     QTest::mouseClick(named<QPushButton>(&dialog, "btnOpen"), Qt::LeftButton);
-    QCOMPARE(asked, QList<FilterBuilderDialog::FileAction>{FilterBuilderDialog::FileAction::Open});
-    QCOMPARE(messages, QStringList{QStringLiteral("Can't build filter from source")});
+    QCOMPARE(files.calls().size(), 1);
+    QCOMPARE(files.calls().front().asked, platform::ScriptedFileDialog::Asked::OpenDocument);
+    QCOMPARE(files.calls().front().owner, &dialog);
+    QCOMPARE(files.calls().front().kind.caption, QStringLiteral("Open an existing filter"));
+    QCOMPARE(files.calls().front().kind.description, QStringLiteral("Filter"));
+    QCOMPARE(files.calls().front().kind.suffix, QStringLiteral("flt"));
+    QCOMPARE(warnings(boxes, &dialog), QStringList{QStringLiteral("Can't build filter from source")});
     QCOMPARE(dialog.result().save(kContactFields), current.save(kContactFields));
 }
 
@@ -601,34 +620,37 @@ void TestFilterDialogs::builderSaveAndOpen()
     saved = dropDownChoice(Birthday, FilterNode::condition(Birthday, FilterOp::Less, QDate(1990, 1, 1)), saved);
 
     FilterBuilderDialog writer(kContactCaptions, kContactFields, saved);
-    writer.setFileChooser([&](FilterBuilderDialog::FileAction action) {
-        return action == FilterBuilderDialog::FileAction::Save ? path : QString();
-    });
-    QStringList messages;
-    writer.setMessageHandler([&](const QString &text) { messages << text; });
+    platform::ScriptedFileDialog files;
+    platform::ScriptedMessageBoxes boxes;
+    files.enqueueChoice(path);
+    writer.setPlatform(files, boxes);
     writer.show();
     QTest::mouseClick(named<QPushButton>(&writer, "btnSaveAs"), Qt::LeftButton);
-    QVERIFY(messages.isEmpty());
+    QCOMPARE(files.calls().size(), 1);
+    QCOMPARE(files.calls().front().asked, platform::ScriptedFileDialog::Asked::SaveDocument);
+    QCOMPARE(files.calls().front().kind.suffix, QStringLiteral("flt"));
+    QVERIFY(boxes.calls().isEmpty());
     QVERIFY(QFile::exists(path));
 
     // Another builder on a grid with the same fields in another order reads it back.
     const std::vector<QString> captions = {QStringLiteral("生日"), QStringLiteral("姓名")};
     const QStringList fields = {QStringLiteral("CUSHF_BIR"), QStringLiteral("CUSHF_NAM")};
     FilterBuilderDialog reader(captions, fields, FilterCriteria());
-    reader.setFileChooser([&](FilterBuilderDialog::FileAction) { return path; });
-    reader.setMessageHandler([&](const QString &text) { messages << text; });
+    files.enqueueChoice(path);
+    reader.setPlatform(files, boxes);
     reader.show();
     QTest::mouseClick(named<QPushButton>(&reader, "btnOpen"), Qt::LeftButton);
-    QVERIFY(messages.isEmpty());
+    QVERIFY(boxes.calls().isEmpty());
     QCOMPARE(reader.result().text([&](int i) { return captions.at(size_t(i)); }),
              QStringLiteral("姓名 like 张% and 生日 is less than 1990/01/01"));
 
     // Giving up in the file dialog changes nothing.
-    reader.setFileChooser([](FilterBuilderDialog::FileAction) { return QString(); });
+    files.enqueueCancel();
     QTest::mouseClick(named<QPushButton>(&reader, "btnClearAll"), Qt::LeftButton);
     QTest::mouseClick(named<QPushButton>(&reader, "btnOpen"), Qt::LeftButton);
+    QCOMPARE(files.calls().size(), 3);
     QVERIFY(reader.result().isEmpty());
-    QVERIFY(messages.isEmpty());
+    QVERIFY(boxes.calls().isEmpty());
 }
 
 void TestFilterDialogs::builderReportsUnwritableFile()
@@ -636,23 +658,24 @@ void TestFilterDialogs::builderReportsUnwritableFile()
     QTemporaryDir dir;
     FilterBuilderDialog dialog(kContactCaptions, kContactFields,
                                dropDownChoice(Name, FilterNode::condition(Name, FilterOp::Blank)));
-    QStringList messages;
-    dialog.setMessageHandler([&](const QString &text) { messages << text; });
+    platform::ScriptedFileDialog files;
+    platform::ScriptedMessageBoxes boxes;
+    dialog.setPlatform(files, boxes);
     // A folder that does not exist cannot take the file.
-    dialog.setFileChooser([&](FilterBuilderDialog::FileAction) { return dir.filePath(QStringLiteral("no/such/x.flt")); });
+    files.enqueueChoice(dir.filePath(QStringLiteral("no/such/x.flt")));
     dialog.show();
     QTest::mouseClick(named<QPushButton>(&dialog, "btnSaveAs"), Qt::LeftButton);
-    QCOMPARE(messages, QStringList{QStringLiteral("Can't save the filter to the file")});
+    QCOMPARE(warnings(boxes, &dialog), QStringList{QStringLiteral("Can't save the filter to the file")});
 
     // A column shown without a field cannot be saved either.
-    messages.clear();
+    boxes.clearCalls();
     FilterBuilderDialog noField(kContactCaptions, {QStringLiteral("CUSHF_NAM"), QString()},
                                 dropDownChoice(Sex, FilterNode::condition(Sex, FilterOp::Blank)));
-    noField.setMessageHandler([&](const QString &text) { messages << text; });
-    noField.setFileChooser([&](FilterBuilderDialog::FileAction) { return dir.filePath(QStringLiteral("x.flt")); });
+    noField.setPlatform(files, boxes);
+    files.enqueueChoice(dir.filePath(QStringLiteral("x.flt")));
     noField.show();
     QTest::mouseClick(named<QPushButton>(&noField, "btnSaveAs"), Qt::LeftButton);
-    QCOMPARE(messages, QStringList{QStringLiteral("Can't save the filter to the file")});
+    QCOMPARE(warnings(boxes, &noField), QStringList{QStringLiteral("Can't save the filter to the file")});
     QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("x.flt"))));
 }
 

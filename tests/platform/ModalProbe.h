@@ -14,18 +14,18 @@
 template <class Dialog>
 class ModalProbe {
 public:
-    explicit ModalProbe(std::function<void(Dialog *)> act) : m_act(std::move(act))
+    explicit ModalProbe(std::function<void(Dialog *)> act) : act_(std::move(act))
     {
-        m_timer.setInterval(5);
-        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] { poll(); });
-        m_elapsed.start();
-        m_timer.start();
+        timer_.setInterval(5);
+        QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] { poll(); });
+        elapsed_.start();
+        timer_.start();
     }
 
     // Whether the callback ran.
-    bool fired() const { return m_fired; }
+    bool fired() const { return fired_; }
     // Whether the dialog stayed open after the callback and had to be rejected.
-    bool leftOpen() const { return m_leftOpen; }
+    bool leftOpen() const { return leftOpen_; }
 
 private:
     void poll()
@@ -33,24 +33,24 @@ private:
         QWidget *modal = QApplication::activeModalWidget();
         auto *dialog = qobject_cast<Dialog *>(modal);
         const bool shown = dialog && dialog->isVisible();
-        if (!m_fired && shown) {
-            m_fired = true;
-            m_elapsed.restart();
-            m_act(dialog);
-        } else if (m_fired && shown && m_elapsed.hasExpired(3000)) {
-            m_timer.stop();
-            m_leftOpen = true;
+        if (!fired_ && shown) {
+            fired_ = true;
+            elapsed_.restart();
+            act_(dialog);
+        } else if (fired_ && shown && elapsed_.hasExpired(3000)) {
+            timer_.stop();
+            leftOpen_ = true;
             static_cast<QDialog *>(dialog)->done(QDialog::Rejected);
-        } else if (!m_fired && m_elapsed.hasExpired(10000)) {
-            m_timer.stop();
+        } else if (!fired_ && elapsed_.hasExpired(10000)) {
+            timer_.stop();
             if (auto *stuck = qobject_cast<QDialog *>(modal))
                 stuck->done(QDialog::Rejected);
         }
     }
 
-    std::function<void(Dialog *)> m_act; // what to do with the dialog once it shows
-    QTimer m_timer;                       // the polling tick
-    QElapsedTimer m_elapsed;              // since the start, then since the callback
-    bool m_fired = false;                 // the callback has run
-    bool m_leftOpen = false;              // the dialog outlived the callback
+    std::function<void(Dialog *)> act_; // what to do with the dialog once it shows
+    QTimer timer_;                       // the polling tick
+    QElapsedTimer elapsed_;              // since the start, then since the callback
+    bool fired_ = false;                 // the callback has run
+    bool leftOpen_ = false;              // the dialog outlived the callback
 };

@@ -19,13 +19,13 @@ private slots:
     void recordingShellKeepsEveryRequest();
 
 private:
-    QTemporaryDir m_folder; // the current folder while relative targets are resolved
+    QTemporaryDir folder_; // the current folder while relative targets are resolved
 };
 
 void ShellTest::initTestCase()
 {
-    QVERIFY(m_folder.isValid());
-    QFile existing(QDir(m_folder.path()).filePath(QStringLiteral("报告.txt")));
+    QVERIFY(folder_.isValid());
+    QFile existing(QDir(folder_.path()).filePath(QStringLiteral("报告.txt")));
     QVERIFY(existing.open(QIODevice::WriteOnly));
 }
 
@@ -37,7 +37,7 @@ void ShellTest::urlForTarget_data()
     const QString absolute = QStringLiteral("/home/用户/客户 资料/合同#1.doc");
     QTest::newRow("absolute path with blank, # and Chinese") << absolute << QUrl::fromLocalFile(absolute);
     QTest::newRow("relative path of an existing file")
-        << "报告.txt" << QUrl::fromLocalFile(QDir(m_folder.path()).filePath(QStringLiteral("报告.txt")));
+        << "报告.txt" << QUrl::fromLocalFile(QDir(folder_.path()).filePath(QStringLiteral("报告.txt")));
     QTest::newRow("bare mail link") << "mailto:" << QUrl(QStringLiteral("mailto:"));
     QTest::newRow("mail link with address")
         << "mailto:zhang@example.com" << QUrl(QStringLiteral("mailto:zhang@example.com"));
@@ -55,7 +55,7 @@ void ShellTest::urlForTarget()
     QFETCH(QUrl, expected);
 
     const QString previous = QDir::currentPath();
-    QVERIFY(QDir::setCurrent(m_folder.path()));
+    QVERIFY(QDir::setCurrent(folder_.path()));
     const QUrl url = platform::DesktopShell::urlForTarget(target);
     QVERIFY(QDir::setCurrent(previous));
 

@@ -7,13 +7,13 @@ namespace platform {
 
 class FixedClock final : public Clock {
 public:
-    explicit FixedClock(const QDateTime &now = {}) : m_now(now) {}
+    explicit FixedClock(const QDateTime &now = {}) : now_(now) {}
 
-    QDateTime now() const override { return m_now; }
-    void setNow(const QDateTime &now) { m_now = now; }
+    QDateTime now() const override { return now_; }
+    void setNow(const QDateTime &now) { now_ = now; }
 
 private:
-    QDateTime m_now; // the moment now() returns
+    QDateTime now_; // the moment now() returns
 };
 
 } // namespace platform

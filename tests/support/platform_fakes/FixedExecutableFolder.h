@@ -7,13 +7,13 @@ namespace platform {
 
 class FixedExecutableFolder final : public ExecutableFolder {
 public:
-    explicit FixedExecutableFolder(const QString &folder = {}) : m_folder(folder) {}
+    explicit FixedExecutableFolder(const QString &folder = {}) : folder_(folder) {}
 
-    QString executableFolder() const override { return m_folder; }
-    void setFolder(const QString &folder) { m_folder = folder; }
+    QString executableFolder() const override { return folder_; }
+    void setFolder(const QString &folder) { folder_ = folder; }
 
 private:
-    QString m_folder; // the path executableFolder() returns
+    QString folder_; // the path executableFolder() returns
 };
 
 } // namespace platform

@@ -16,12 +16,12 @@ public:
 
     RecordingShell() = default;
 
-    void open(QWidget *owner, const QString &target) override { m_calls.append({owner, target}); }
+    void open(QWidget *owner, const QString &target) override { calls_.append({owner, target}); }
 
-    const QList<Call> &calls() const { return m_calls; }
+    const QList<Call> &calls() const { return calls_; }
 
 private:
-    QList<Call> m_calls; // every request, in order
+    QList<Call> calls_; // every request, in order
 };
 
 } // namespace platform

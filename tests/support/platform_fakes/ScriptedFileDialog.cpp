@@ -1,24 +1,39 @@
-// The scripted open-file dialog.
+// The scripted file dialogs.
 #include "ScriptedFileDialog.h"
 
 namespace platform {
 
 void ScriptedFileDialog::enqueueChoice(const QString &path)
 {
-    m_answers.enqueue(path);
+    answers_.enqueue(path);
 }
 
 void ScriptedFileDialog::enqueueCancel()
 {
-    m_answers.enqueue(std::nullopt);
+    answers_.enqueue(std::nullopt);
 }
 
 std::optional<QString> ScriptedFileDialog::openFile(QWidget *owner, const QString &startFolder)
 {
-    m_calls.append({owner, startFolder});
-    if (m_answers.isEmpty())
+    return answer({owner, startFolder});
+}
+
+std::optional<QString> ScriptedFileDialog::openDocument(QWidget *owner, const DocumentKind &kind)
+{
+    return answer({owner, QString(), Asked::OpenDocument, kind});
+}
+
+std::optional<QString> ScriptedFileDialog::saveDocument(QWidget *owner, const DocumentKind &kind)
+{
+    return answer({owner, QString(), Asked::SaveDocument, kind});
+}
+
+std::optional<QString> ScriptedFileDialog::answer(const Call &call)
+{
+    calls_.append(call);
+    if (answers_.isEmpty())
         return std::nullopt;
-    return m_answers.dequeue();
+    return answers_.dequeue();
 }
 
 } // namespace platform

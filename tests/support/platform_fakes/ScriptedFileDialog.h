@@ -1,5 +1,5 @@
-// The open-file dialog for tests: answers come from a script; every showing is
-// recorded with its owner and start folder.
+// The file dialogs for tests: answers come from one script, whichever dialog asks;
+// every showing is recorded with its owner and what it asked for.
 #pragma once
 
 #include "platform/FileDialog.h"
@@ -11,9 +11,13 @@ namespace platform {
 
 class ScriptedFileDialog final : public FileDialog {
 public:
+    enum class Asked { OpenFile, OpenDocument, SaveDocument };
+
     struct Call {
         QWidget *owner; // compared, never dereferenced
         QString startFolder;
+        Asked asked = Asked::OpenFile;
+        DocumentKind kind = {}; // the document dialogs' kind
     };
 
     ScriptedFileDialog() = default;
@@ -23,15 +27,19 @@ public:
     // Queues a cancelled showing.
     void enqueueCancel();
 
-    // Takes the next scripted answer; with none left the user cancels.
+    // Each takes the next scripted answer; with none left the user cancels.
     std::optional<QString> openFile(QWidget *owner, const QString &startFolder) override;
+    std::optional<QString> openDocument(QWidget *owner, const DocumentKind &kind) override;
+    std::optional<QString> saveDocument(QWidget *owner, const DocumentKind &kind) override;
 
-    const QList<Call> &calls() const { return m_calls; }
-    qsizetype pendingAnswers() const { return m_answers.size(); }
+    const QList<Call> &calls() const { return calls_; }
+    qsizetype pendingAnswers() const { return answers_.size(); }
 
 private:
-    QQueue<std::optional<QString>> m_answers; // scripted answers, first shown first
-    QList<Call> m_calls;                      // every showing, in order
+    std::optional<QString> answer(const Call &call);
+
+    QQueue<std::optional<QString>> answers_; // scripted answers, first shown first
+    QList<Call> calls_;                      // every showing, in order
 };
 
 } // namespace platform

@@ -5,12 +5,12 @@ namespace platform {
 
 void ScriptedMessageBoxes::enqueueAnswer(Button answer)
 {
-    m_answers.enqueue(answer);
+    answers_.enqueue(answer);
 }
 
 void ScriptedMessageBoxes::setDefaultAnswer(std::optional<Button> answer)
 {
-    m_defaultAnswer = answer;
+    defaultAnswer_ = answer;
 }
 
 MessageBoxes::Button ScriptedMessageBoxes::present(Kind kind, QWidget *owner,
@@ -20,10 +20,10 @@ MessageBoxes::Button ScriptedMessageBoxes::present(Kind kind, QWidget *owner,
     Button answer = Button::Ok;
     bool byDefault = false;
     if (kind == Kind::Ask) {
-        byDefault = m_answers.isEmpty();
-        answer = byDefault ? m_defaultAnswer.value_or(escapeAnswer(buttons)) : m_answers.dequeue();
+        byDefault = answers_.isEmpty();
+        answer = byDefault ? defaultAnswer_.value_or(escapeAnswer(buttons)) : answers_.dequeue();
     }
-    m_calls.append({kind, owner, caption, text, buttons, icon, answer, byDefault});
+    calls_.append({kind, owner, caption, text, buttons, icon, answer, byDefault});
     return answer;
 }
 

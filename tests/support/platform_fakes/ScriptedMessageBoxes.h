@@ -33,18 +33,18 @@ public:
     // default), such a question answers as if the user closed the box.
     void setDefaultAnswer(std::optional<Button> answer);
 
-    const QList<Call> &calls() const { return m_calls; }
-    qsizetype pendingAnswers() const { return m_answers.size(); }
-    void clearCalls() { m_calls.clear(); }
+    const QList<Call> &calls() const { return calls_; }
+    qsizetype pendingAnswers() const { return answers_.size(); }
+    void clearCalls() { calls_.clear(); }
 
 protected:
     Button present(Kind kind, QWidget *owner, const QString &caption, const QString &text,
                    Buttons buttons, Icon icon) override;
 
 private:
-    QQueue<Button> m_answers;             // scripted answers, first asked first
-    std::optional<Button> m_defaultAnswer; // answer once the script is used up
-    QList<Call> m_calls;                  // every box shown, in order
+    QQueue<Button> answers_;             // scripted answers, first asked first
+    std::optional<Button> defaultAnswer_; // answer once the script is used up
+    QList<Call> calls_;                  // every box shown, in order
 };
 
 } // namespace platform
