@@ -1,6 +1,8 @@
 // The organiser's entry: initialises the application with its Chinese texts, creates
-// the main window (which opens the database) and runs until the main window closes.
+// the main window (which opens the database) and the hidden reminder window, and runs
+// until the main window closes.
 #include "MainWindow.h"
+#include "ReminderJumps.h"
 
 #include "controls/ControlPictures.h"
 #include "platform/ApplicationFolder.h"
@@ -11,6 +13,7 @@
 #include "platform/SystemClock.h"
 #include "platform/Termination.h"
 #include "platform/Translation.h"
+#include "reminders/ReminderWindow.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -36,6 +39,10 @@ int main(int argc, char *argv[])
     TFrm_Main Frm_Main(Services{boxes, fileDialog, shell, clock, folder});
     if (platform::terminationRequested())
         return 0; // asked to end while the window was being created (e.g. during its error box)
+    // The reminder window, hidden until the first reminder falls due; it ends with the
+    // main window.
+    ReminderJumps jumps(Frm_Main);
+    reminders::TFRM_NTE FRM_NTE({Frm_Main.connection(), jumps, clock, boxes, [&Frm_Main] { return Frm_Main.databaseOpen(); }});
     // Maximised; the geometry also covers desktops whose window manager ignores that.
     Frm_Main.setGeometry(Frm_Main.screen()->availableGeometry());
     Frm_Main.showMaximized();

@@ -24,6 +24,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <exception>
 
 namespace memos {
 
@@ -228,6 +229,20 @@ void MemoPanel::tvwMemoChange(qint64 groupId)
 {
     reload(QStringLiteral("SELECT * FROM NTE WHERE NTE_GUP_ID=") + QString::number(groupId));
     GV_NTE_->bestFit();
+}
+
+void MemoPanel::showMemo(qint64 memoId)
+{
+    // Best fitted also when the list cannot be opened.
+    std::exception_ptr failure;
+    try {
+        reload(QStringLiteral("SELECT * FROM NTE WHERE NTE_ID=") + QString::number(memoId));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    GV_NTE_->bestFit();
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 void MemoPanel::RzToolButton8Click()

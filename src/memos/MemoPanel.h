@@ -81,6 +81,8 @@ public:
     void activate();
     // Lists the memos filed directly in group `groupId`, best fitted.
     void tvwMemoChange(qint64 groupId);
+    // The jump from a reminder: lists just that memo (none when it was deleted).
+    void showMemo(qint64 memoId);
     // "新备忘录" and the tree menu's "新增备忘录": a memo in the tree's selected group,
     // stored at once and shown at the end of the list.
     void RzToolButton8Click();

@@ -315,10 +315,20 @@ void WorkPanel::activate()
 {
     if (WRKHF_Tab_.isOpen() && WRKHF_Tab_.rowCount() > 0)
         return;
+    reloadBestFitted({kUncompletedTasks});
+}
+
+void WorkPanel::showTask(qint64 taskId)
+{
+    reloadBestFitted({QStringLiteral("SELECT * FROM WRKHF where WRKHF_ID=") + QString::number(taskId)});
+}
+
+void WorkPanel::reloadBestFitted(const QStringList &lines)
+{
     std::exception_ptr failure;
     withDataControlsStopped([&] {
         try {
-            reloadTasks({kUncompletedTasks});
+            reloadTasks(lines);
         } catch (...) {
             failure = std::current_exception();
         }

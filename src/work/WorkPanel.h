@@ -83,6 +83,9 @@ public:
     // The panel came to the front: lists the uncompleted tasks when the list holds no
     // row, best fitted; otherwise leaves the list as the user left it.
     void activate();
+    // The jump from a reminder: lists just that task (none when it was deleted),
+    // best fitted also when the list cannot be opened.
+    void showTask(qint64 taskId);
     // "新增": a task started today, stored at once, with the focus in its subject.
     void RzToolButton16Click();
     // "刪除": after the question, the task shown then, with its attachments.
@@ -109,6 +112,8 @@ private:
     data::Transaction beginTransaction();
     // Closes the task list (writing what it holds first) and opens it on `lines`.
     void reloadTasks(const QStringList &lines);
+    // Reloads with the controls stopped and best fits, also when the reload fails.
+    void reloadBestFitted(const QStringList &lines);
     void openTaskList();
     // Runs `reload` with the main window's data controls stopped, also when it fails.
     void withDataControlsStopped(const std::function<void()> &reload);

@@ -1,0 +1,81 @@
+// The reminder window: a topmost window of its own, hidden until a task or memo
+// reminder falls due, that lists every reminder of the run and jumps to the item of a
+// clicked row. Its timer checks each second of the clock once, catching up seconds a
+// busy thread, a failed check or a paused timer left behind.
+#pragma once
+
+#include "data/Dataset.h"
+
+#include <QDateTime>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+
+namespace data {
+class Connection;
+}
+namespace platform {
+class Clock;
+class MessageBoxes;
+}
+namespace controls {
+class UnboundGrid;
+}
+
+namespace reminders {
+
+class ReminderTargets;
+
+// What the window uses; owned by the caller, alive as long as the window.
+struct ReminderServices {
+    data::Connection &connection; // the main window's one connection
+    ReminderTargets &targets;
+    platform::Clock &clock;
+    platform::MessageBoxes &boxes;
+    std::function<bool()> databaseOpen; // false in the main window's no-database state
+};
+
+class TFRM_NTE : public QWidget {
+    Q_OBJECT
+
+public:
+    static inline const QString kTaskType = QStringLiteral("工作安排");
+    static inline const QString kMemoType = QStringLiteral("备忘录");
+    static constexpr int kInterval = 900; // ms
+
+    // Created hidden; its timer runs from here on. Seconds before now are never checked.
+    explicit TFRM_NTE(ReminderServices services);
+    ~TFRM_NTE() override;
+
+    controls::UnboundGrid *reminderList() const { return gt_Note_; }
+    QTimer &Timer1() { return timer1_; } // switched off and on around a restore
+
+    // The rows listed so far point into a database file that has been replaced: a
+    // click on them no longer jumps.
+    void databaseReplaced();
+
+    // The handlers, callable as the timer and the grid call them.
+    void Timer1Timer();
+    void gt_NoteCellClick(int row);
+
+private:
+    struct Reminder {
+        QString type;
+        QString title;
+        QDateTime moment;
+        qint64 id;
+    };
+    std::vector<Reminder> dueAfter(const QDateTime &after, const QDateTime &upTo);
+    void reportFailure(const QString &message);
+
+    ReminderServices services_;
+    data::Dataset nteQuy_; // Nte_Quy: read only, reset on every check
+    controls::UnboundGrid *gt_Note_ = nullptr;
+    QTimer timer1_;
+    QDateTime lastChecked_;      // the last second whose check succeeded
+    int firstJumpableRow_ = 0;   // rows above it were listed from a replaced file
+    QString reportedFailure_;    // the failure last shown, until a check succeeds
+    bool reporting_ = false;     // its box is open
+};
+
+} // namespace reminders
