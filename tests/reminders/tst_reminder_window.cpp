@@ -1,0 +1,384 @@
+// The reminder window beside the real main window over a real database, with a test
+// clock: which seconds a run of ticks checks, what a due reminder shows, the jump to
+// the task or memo of a row, failing checks, and the window's life with the program.
+#include "MainWindow.h"
+#include "ReminderJumps.h"
+#include "TestDatabase.h"
+
+#include "controls/DataGrid.h"
+#include "controls/UnboundGrid.h"
+#include "data/Dataset.h"
+#include "memos/MemoPanel.h"
+#include "platform_fakes/FixedClock.h"
+#include "platform_fakes/FixedExecutableFolder.h"
+#include "platform_fakes/RecordingShell.h"
+#include "platform_fakes/ScriptedFileDialog.h"
+#include "platform_fakes/ScriptedMessageBoxes.h"
+#include "reminders/ReminderWindow.h"
+#include "work/WorkPanel.h"
+
+#include <QDialog>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QtTest>
+
+using reminders::TFRM_NTE;
+
+namespace {
+
+const QDate kDay(2026, 5, 20);
+const QDateTime kStart(kDay, QTime(15, 45, 10)); // the program starts in this second
+
+QDateTime at(const QString &time) // "hh:mm:ss.zzz" on the test day
+{
+    return QDateTime(kDay, QTime::fromString(time, QStringLiteral("hh:mm:ss.zzz")));
+}
+
+// Tasks 1 to 5 and memos 1 to 5; the comment names what each one shows.
+void seed(data::Connection &c)
+{
+    for (const char *sql : {
+             // due at 15:45:12 (listed before the memo of that second: the view lists tasks first)
+             "INSERT INTO WRKHF (WRKHF_ITEM, WRKHF_NOTE, WRKHF_NOTE_DTE) VALUES ('写周报', 1, '2026-05-20 15:45:12')",
+             // completed: never listed
+             "INSERT INTO WRKHF (WRKHF_ITEM, WRKHF_CMP, WRKHF_NOTE, WRKHF_NOTE_DTE) VALUES ('旧任务', 1, 1, '2026-05-20 15:45:12')",
+             "INSERT INTO WRKHF (WRKHF_ITEM, WRKHF_NOTE, WRKHF_NOTE_DTE) VALUES ('打电话', 1, '2026-05-20 15:45:13')",
+             // an hour back: only a clock set back reaches them
+             "INSERT INTO WRKHF (WRKHF_ITEM, WRKHF_NOTE, WRKHF_NOTE_DTE) VALUES ('早一秒', 1, '2026-05-20 14:45:18')",
+             "INSERT INTO WRKHF (WRKHF_ITEM, WRKHF_NOTE, WRKHF_NOTE_DTE) VALUES ('倒拨', 1, '2026-05-20 14:45:20')",
+             "INSERT INTO NTE (NTE_GUP_ID, NTE_TITLE, NTE_NOT, NTE_NOT_DTE) VALUES (1, '周会', 1, '2026-05-20 15:45:12')",
+             // switched off: never listed
+             "INSERT INTO NTE (NTE_GUP_ID, NTE_TITLE, NTE_NOT, NTE_NOT_DTE) VALUES (1, '报价单', 0, '2026-05-20 15:45:12')",
+             "INSERT INTO NTE (NTE_GUP_ID, NTE_TITLE, NTE_NOT, NTE_NOT_DTE) VALUES (1, '生日', 1, '2026-05-20 15:45:15')",
+             "INSERT INTO NTE (NTE_GUP_ID, NTE_TITLE, NTE_NOT, NTE_NOT_DTE) VALUES (1, '复诊', 1, '2026-05-20 16:00:00')",
+             // the second before the start: never listed
+             "INSERT INTO NTE (NTE_GUP_ID, NTE_TITLE, NTE_NOT, NTE_NOT_DTE) VALUES (1, '启动前', 1, '2026-05-20 15:45:09')",
+         })
+        c.execute(QString::fromUtf8(sql));
+}
+
+struct Harness {
+    explicit Harness(const QString &folder, bool seeded = true)
+        : clock(kStart), folder(folder), window(Services{boxes, fileDialog, shell, clock, this->folder}), jumps(window),
+          reminder({window.connection(), jumps, clock, boxes, [this] { return window.databaseOpen(); }})
+    {
+        reminder.Timer1().stop(); // the tests tick by hand
+        if (seeded && window.databaseOpen())
+            seed(window.connection());
+    }
+    platform::ScriptedMessageBoxes boxes;
+    platform::ScriptedFileDialog fileDialog;
+    platform::RecordingShell shell;
+    platform::FixedClock clock;
+    platform::FixedExecutableFolder folder;
+    TFrm_Main window;
+    ReminderJumps jumps;
+    TFRM_NTE reminder;
+
+    controls::UnboundGrid &list() { return *reminder.reminderList(); }
+    void tickAt(const QString &time)
+    {
+        clock.setNow(at(time));
+        reminder.Timer1Timer();
+    }
+    QStringList titles()
+    {
+        QStringList result;
+        for (int row = 0; row < list().rowCount(); ++row)
+            result << list().cellText(row, 1);
+        return result;
+    }
+    // Clicks the first cell of a row as the user does.
+    void clickRow(int row)
+    {
+        QTableView *view = list().view();
+        const QRect cell = view->visualRect(view->model()->index(row, 0));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+    }
+    void showBoth()
+    {
+        window.resize(1000, 700);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+    }
+    QString viewSql()
+    {
+        data::Dataset q(window.connection(), data::WriteMode::Immediate);
+        q.addSql(QStringLiteral("SELECT sql FROM sqlite_master WHERE name='NOTE_VIEW'"));
+        q.open();
+        return q.asString(0);
+    }
+};
+
+} // namespace
+
+class ReminderWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void windowAndList();
+    void clockScripts_data();
+    void clockScripts();
+    void nothingDueChangesNothing();
+    void dueReminderShowsHiddenWindow();
+    void closingOnlyHides();
+    void jump_data();
+    void jump();
+    void jumpToRowsOfReplacedFile();
+    void failingCheckReportedOnce();
+    void noCheckWithoutDatabase();
+    void clickUnderModalDialogDoesNothing();
+    void closingMainWindowEndsProgram();
+};
+
+void ReminderWindowTest::windowAndList()
+{
+    testing_support::TestDatabase db;
+    Harness h(db.folder());
+    QCOMPARE(h.reminder.objectName(), QStringLiteral("FRM_NTE"));
+    QCOMPARE(h.reminder.windowTitle(), QStringLiteral("提醒信息"));
+    QVERIFY(h.reminder.isWindow());
+    QVERIFY(!h.reminder.parentWidget());
+    QVERIFY(h.reminder.windowFlags() & Qt::WindowStaysOnTopHint);
+    QVERIFY(!h.reminder.isVisible()); // hidden until a reminder falls due
+    QCOMPARE(h.reminder.geometry().topLeft(), QPoint(366, 166));
+    QCOMPARE(h.reminder.font().pointSize(), 9);
+    QCOMPARE(TFRM_NTE::kInterval, 900);
+    controls::UnboundGrid &list = h.list();
+    QCOMPARE(list.columnCount(), 5);
+    const QStringList captions{QStringLiteral("类型"), QStringLiteral("主题"), QStringLiteral("提醒日期"), QStringLiteral("提醒时间")};
+    const int widths[] = {59, 352, 70, 70};
+    for (int c = 0; c < 4; ++c) {
+        QCOMPARE(list.column(c).caption, captions[c]);
+        QCOMPARE(list.column(c).width, widths[c]);
+        QVERIFY(!list.column(c).offersFilter());
+        QVERIFY(!list.view()->isColumnHidden(c));
+    }
+    QVERIFY(list.view()->isColumnHidden(4));
+    QCOMPARE(list.view()->editTriggers(), QAbstractItemView::NoEditTriggers);
+}
+
+// Each step moves the clock to a moment of the test day; "tick" runs the check there,
+// "off" lets the time pass with the timer off, "fail" ticks while the view is missing.
+void ReminderWindowTest::clockScripts_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("listed");
+    QTest::addColumn<int>("errorBoxes");
+    const QStringList upTo13{QStringLiteral("写周报"), QStringLiteral("周会"), QStringLiteral("打电话")};
+    QTest::newRow("two ticks in one second")
+        << QStringList{"tick 15:45:11.950", "tick 15:45:12.050", "tick 15:45:12.950", "tick 15:45:13.850"} << upTo13 << 0;
+    QTest::newRow("3 s stall")
+        << QStringList{"tick 15:45:11.000", "tick 15:45:15.100", "tick 15:45:16.000"}
+        << (upTo13 + QStringList{QStringLiteral("生日")}) << 0;
+    QTest::newRow("set back an hour")
+        << QStringList{"tick 15:45:11.000", "tick 14:45:19.500", "tick 14:45:20.400", "tick 14:45:21.300"}
+        << QStringList{QStringLiteral("倒拨")} << 0;
+    QTest::newRow("set forward")
+        << QStringList{"tick 15:45:11.000", "tick 16:10:00.200", "tick 16:10:01.100"}
+        << (upTo13 + QStringList{QStringLiteral("生日"), QStringLiteral("复诊")}) << 0;
+    QTest::newRow("timer off")
+        << QStringList{"tick 15:45:11.000", "off 15:45:12.500", "off 15:45:13.400", "tick 15:45:14.300"} << upTo13 << 0;
+    QTest::newRow("a failing tick then a success")
+        << QStringList{"tick 15:45:11.000", "fail 15:45:12.200", "fail 15:45:13.100", "tick 15:45:14.000"} << upTo13 << 1;
+}
+
+void ReminderWindowTest::clockScripts()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, listed);
+    QFETCH(int, errorBoxes);
+    testing_support::TestDatabase db;
+    Harness h(db.folder());
+    const QString view = h.viewSql();
+    for (const QString &step : steps) {
+        const QString kind = step.section(QLatin1Char(' '), 0, 0);
+        const QString time = step.section(QLatin1Char(' '), 1);
+        if (kind == QLatin1String("off")) {
+            h.clock.setNow(at(time));
+            continue;
+        }
+        if (kind == QLatin1String("fail"))
+            h.window.connection().execute(QStringLiteral("DROP VIEW NOTE_VIEW"));
+        h.tickAt(time);
+        if (kind == QLatin1String("fail"))
+            h.window.connection().execute(view);
+    }
+    QCOMPARE(h.titles(), listed);
+    QCOMPARE(h.boxes.calls().size(), errorBoxes);
+    QCOMPARE(h.list().currentRow(), listed.size() - 1);
+}
+
+void ReminderWindowTest::nothingDueChangesNothing()
+{
+    testing_support::TestDatabase db;
+    Harness h(db.folder());
+    h.tickAt(QStringLiteral("15:45:10.500"));
+    h.tickAt(QStringLiteral("15:45:11.400"));
+    QVERIFY(!h.reminder.isVisible());
+    QCOMPARE(h.list().rowCount(), 0);
+    QVERIFY(h.boxes.calls().isEmpty());
+}
+
+void ReminderWindowTest::dueReminderShowsHiddenWindow()
+{
+    testing_support::TestDatabase db;
+    Harness h(db.folder());
+    h.tickAt(QStringLiteral("15:45:11.400"));
+    h.tickAt(QStringLiteral("15:45:12.300"));
+    QVERIFY(h.reminder.isVisible());
+    QCOMPARE(h.list().rowCount(), 2); // both of the second in one check, the task first
+    const QStringList task{QStringLiteral("工作安排"), QStringLiteral("写周报"), QStringLiteral("2026/05/20"),
+                           QStringLiteral("15:45:12"), QStringLiteral("1")};
+    const QStringList memo{QStringLiteral("备忘录"), QStringLiteral("周会"), QStringLiteral("2026/05/20"),
+                           QStringLiteral("15:45:12"), QStringLiteral("1")};
+    for (int c = 0; c < 5; ++c) {
+        QCOMPARE(h.list().cellText(0, c), task[c]);
+        QCOMPARE(h.list().cellText(1, c), memo[c]);
+    }
+    QCOMPARE(h.list().currentRow(), 1);
+}
+
+void ReminderWindowTest::closingOnlyHides()
+{
+    testing_support::TestDatabase db;
+    Harness h(db.folder());
+    h.tickAt(QStringLiteral("15:45:12.100"));
+    QVERIFY(h.reminder.isVisible());
+    QVERIFY(h.reminder.close());
+    QVERIFY(!h.reminder.isVisible());
+    h.tickAt(QStringLiteral("15:45:13.000"));
+    QVERIFY(h.reminder.isVisible());
+    QCOMPARE(h.titles(), (QStringList{QStringLiteral("写周报"), QStringLiteral("周会"), QStringLiteral("打电话")}));
+    QCOMPARE(h.list().currentRow(), 2);
+}
+
+void ReminderWindowTest::jump_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("panel");     // the panel in front after the click
+    QTest::addColumn<QStringList>("shown"); // the titles the panel's list holds
+    QTest::newRow("task") << QStringLiteral("工作安排") << QStringLiteral("3") << QStringLiteral("gb_Work")
+                          << QStringList{QStringLiteral("打电话")};
+    QTest::newRow("memo") << QStringLiteral("备忘录") << QStringLiteral("4") << QStringLiteral("gb_Memo")
+                          << QStringList{QStringLiteral("复诊")};
+    QTest::newRow("deleted task") << QStringLiteral("工作安排") << QStringLiteral("99") << QStringLiteral("gb_Work")
+                                  << QStringList{};
+    QTest::newRow("another type") << QStringLiteral("会议") << QStringLiteral("1") << QStringLiteral("gb_Cus")
+                                  << QStringList{};
+}
+
+void ReminderWindowTest::jump()
+{
+    QFETCH(QString, type);
+    QFETCH(QString, id);
+    QFETCH(QString, panel);
+    QFETCH(QStringList, shown);
+    testing_support::TestDatabase db;
+    Harness h(db.folder());
+    h.showBoth();
+    h.tickAt(QStringLiteral("15:45:12.100")); // the window comes up with rows
+    const int row = h.list().appendRow({type, QStringLiteral("点击"), QStringLiteral("2026/05/20"), QStringLiteral("15:45:12"), id});
+    const int rows = h.list().rowCount();
+    h.clickRow(row);
+    auto *stack = h.window.findChild<QStackedWidget *>(QStringLiteral("ModulePanels"));
+    QCOMPARE(stack->currentWidget()->objectName(), panel);
+    data::Dataset *list = panel == QLatin1String("gb_Work") ? &h.window.workPanel()->taskList()
+                          : panel == QLatin1String("gb_Memo") ? &h.window.memoPanel()->memoList()
+                                                              : nullptr;
+    if (list) {
+        QVERIFY(list->isOpen());
+        QStringList titles;
+        const QString field = panel == QLatin1String("gb_Work") ? QStringLiteral("WRKHF_ITEM") : QStringLiteral("NTE_TITLE");
+        for (list->first(); !list->eof(); list->next())
+            titles << list->asString(field);
+        QCOMPARE(titles, shown);
+    }
+    QVERIFY(h.reminder.isVisible());
+    QCOMPARE(h.list().rowCount(), rows);
+    QVERIFY(h.boxes.calls().isEmpty());
+}
+
+void ReminderWindowTest::jumpToRowsOfReplacedFile()
+{
+    testing_support::TestDatabase db;
+    Harness h(db.folder());
+    h.showBoth();
+    h.tickAt(QStringLiteral("15:45:12.100"));
+    h.reminder.databaseReplaced();
+    h.clickRow(0);
+    auto *stack = h.window.findChild<QStackedWidget *>(QStringLiteral("ModulePanels"));
+    QCOMPARE(stack->currentWidget()->objectName(), QStringLiteral("gb_Cus"));
+    h.tickAt(QStringLiteral("15:45:13.000"));
+    h.clickRow(2); // listed from the file now open
+    QCOMPARE(stack->currentWidget()->objectName(), QStringLiteral("gb_Work"));
+}
+
+void ReminderWindowTest::failingCheckReportedOnce()
+{
+    testing_support::TestDatabase db;
+    Harness h(db.folder());
+    h.window.connection().execute(QStringLiteral("DROP VIEW NOTE_VIEW"));
+    QDateTime now = kStart;
+    for (int i = 0; i < 20; ++i) {
+        now = now.addMSecs(900);
+        h.clock.setNow(now);
+        h.reminder.Timer1Timer();
+    }
+    QCOMPARE(h.boxes.calls().size(), 1);
+    QCOMPARE(h.boxes.calls().first().kind, platform::MessageBoxes::Kind::Error);
+    QVERIFY(h.boxes.calls().first().text.contains(QStringLiteral("NOTE_VIEW")));
+    QCOMPARE(h.list().rowCount(), 0);
+}
+
+void ReminderWindowTest::noCheckWithoutDatabase()
+{
+    QTemporaryDir empty; // no database file in the program's folder
+    Harness h(empty.path(), false);
+    QVERIFY(!h.window.databaseOpen());
+    h.boxes.clearCalls(); // the main window's own report of the missing file
+    for (const char *time : {"15:45:11.000", "15:45:12.000", "15:45:13.000"})
+        h.tickAt(QString::fromLatin1(time));
+    QVERIFY(h.boxes.calls().isEmpty());
+    QVERIFY(!h.reminder.isVisible());
+}
+
+void ReminderWindowTest::clickUnderModalDialogDoesNothing()
+{
+    testing_support::TestDatabase db;
+    Harness h(db.folder());
+    h.showBoth();
+    h.tickAt(QStringLiteral("15:45:12.100"));
+    QDialog confirmation(&h.window);
+    confirmation.setModal(true);
+    confirmation.show();
+    QVERIFY(QApplication::activeModalWidget());
+    h.reminder.gt_NoteCellClick(0);
+    auto *stack = h.window.findChild<QStackedWidget *>(QStringLiteral("ModulePanels"));
+    QCOMPARE(stack->currentWidget()->objectName(), QStringLiteral("gb_Cus"));
+    h.tickAt(QStringLiteral("15:45:13.000")); // rows still arrive
+    QCOMPARE(h.list().rowCount(), 3);
+    confirmation.close();
+    h.reminder.gt_NoteCellClick(0);
+    QCOMPARE(stack->currentWidget()->objectName(), QStringLiteral("gb_Work"));
+}
+
+void ReminderWindowTest::closingMainWindowEndsProgram()
+{
+    testing_support::TestDatabase db;
+    Harness h(db.folder());
+    h.showBoth();
+    h.reminder.Timer1().start();
+    h.tickAt(QStringLiteral("15:45:12.100"));
+    QVERIFY(h.reminder.isVisible());
+    // The program's own event loop: it must end when the main window closes.
+    QTimer::singleShot(0, &h.window, [&h] { h.window.close(); });
+    QTimer::singleShot(5000, qApp, [] { QCoreApplication::exit(2); }); // the loop would have hung
+    QCOMPARE(QApplication::exec(), 0);
+    QVERIFY(!h.window.isVisible());
+    QVERIFY(!h.reminder.Timer1().isActive());
+}
+
+QTEST_MAIN(ReminderWindowTest)
+#include "tst_reminder_window.moc"
