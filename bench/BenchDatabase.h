@@ -28,6 +28,9 @@ struct Contents {
 // The moment the reminder check looks for, in the program's pattern and as stored.
 inline constexpr char kReminderMoment[] = "2026/12/12 09:30:00";
 inline constexpr char kStoredReminderMoment[] = "2026-12-12 09:30:00";
+// The second after it, and those following: nothing is due in them.
+inline constexpr char kQuietMoment[] = "2026/12/12 09:30:01";
+inline constexpr char kStoredQuietMoment[] = "2026-12-12 09:30:01";
 
 class BenchDatabase {
 public:

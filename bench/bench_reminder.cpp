@@ -4,6 +4,7 @@
 // step of the same statement with the stored moment.
 #include "BenchDatabase.h"
 #include "RawEngine.h"
+#include "ReminderCheck.h"
 #include "Summary.h"
 
 #include "data/Dataset.h"
@@ -15,19 +16,11 @@
 
 namespace {
 
-constexpr char kViewLine[] = "SELECT * FROM NOTE_VIEW";
-constexpr char kConditionLine[] = "WHERE NTE_NOT_DTE=:DTE";
-
-std::string checkSql()
-{
-    return std::string(kViewLine) + "\r\n" + kConditionLine + "\r\n";
-}
-
 // The engine's plan for the check, one line per step, to show that both branches of
 // the view seek their reminder-moment index.
 std::string queryPlan(sqlite3 *db)
 {
-    bench::RawStatement explain(db, "EXPLAIN QUERY PLAN " + checkSql());
+    bench::RawStatement explain(db, "EXPLAIN QUERY PLAN " + bench::reminderCheckSql());
     explain.bindText(1, bench::kStoredReminderMoment);
     std::string plan = "Query plan of the reminder check (EXPLAIN QUERY PLAN):";
     const int columns = sqlite3_column_count(explain.handle());
@@ -48,8 +41,8 @@ void BM_ReminderCheck_Dataset(benchmark::State &state)
     for (auto _ : state) {
         check.close();
         check.clearSql();
-        check.addSql(QString::fromLatin1(kViewLine));
-        check.addSql(QString::fromLatin1(kConditionLine));
+        check.addSql(QString::fromLatin1(bench::kReminderViewLine));
+        check.addSql(QString::fromLatin1(bench::kReminderConditionLine));
         check.setParam(QStringLiteral("DTE"), QString::fromLatin1(bench::kReminderMoment));
         check.open();
         int due = 0;
@@ -78,27 +71,18 @@ void BM_ReminderCheck_Raw(benchmark::State &state)
         bench::addNote(queryPlan(db.handle()));
         planNoted = true;
     }
-    const std::string sql = checkSql();
-    const std::string moment = bench::kStoredReminderMoment;
-    for (auto _ : state) {
-        bench::RawStatement statement(db.handle(), sql);
-        statement.bindText(1, moment);
-        bench::RawRow row;
-        int due = 0;
-        while (statement.step()) {
-            row.read(statement.handle());
-            ++due;
-        }
-        if (due != db.dueReminders()) {
-            state.SkipWithError("the raw check did not find exactly the due reminders");
-            break;
-        }
-    }
-    state.counters["due"] = db.dueReminders();
+    bench::rawReminderCheck(state, bench::kStoredReminderMoment, db.dueReminders());
+}
+
+// A second in which nothing is due: the floor of the reminder window's usual tick.
+void BM_ReminderCheck_Raw_NothingDue(benchmark::State &state)
+{
+    bench::rawReminderCheck(state, bench::kStoredQuietMoment, 0);
 }
 
 BENCHMARK(BM_ReminderCheck_Dataset)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(2000);
 BENCHMARK(BM_ReminderCheck_Raw)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(2000);
+BENCHMARK(BM_ReminderCheck_Raw_NothingDue)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(2000);
 
 const bool declared = bench::declareComparison({"reminder check, 100,000 tasks + 100,000 memos",
                                                 {"BM_ReminderCheck_Dataset"},

@@ -21,7 +21,7 @@ const QHash<QString, QStringList> &allowedIncludes()
     static const QStringList belowCommon = base + QStringList{QStringLiteral("controls")};
     static const QStringList belowModules = belowCommon + QStringList{QStringLiteral("common")};
     static const QStringList modules = {QStringLiteral("contacts"), QStringLiteral("work"), QStringLiteral("memos"),
-                                        QStringLiteral("backup")};
+                                        QStringLiteral("reminders"), QStringLiteral("backup")};
     static const QHash<QString, QStringList> rules = {
         {QStringLiteral("data"), {}},
         {QStringLiteral("platform"), {}},
@@ -30,6 +30,7 @@ const QHash<QString, QStringList> &allowedIncludes()
         {QStringLiteral("contacts"), belowModules},
         {QStringLiteral("work"), belowModules},
         {QStringLiteral("memos"), belowModules},
+        {QStringLiteral("reminders"), belowModules},
         {QStringLiteral("backup"), belowModules},
         {QStringLiteral("app"), belowModules + modules},
     };
