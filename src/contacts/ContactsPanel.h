@@ -119,6 +119,7 @@ private:
     // Opens the list again after it was closed; an empty result also empties the logs
     // (opening an empty list runs no after-scroll).
     void openContactList();
+    void showStoredContactsAt(const data::Bookmark &contact); // after a failed delete
     void reportError(const QString &message);
 
     data::ScratchQuery &scratch_; // Temp_Quy

@@ -729,7 +729,7 @@ void Dataset::writePending()
     std::shared_ptr<Row> conflicted;      // a changed row someone else changed first
     QStringList conflictedColumns;
     {
-        Transaction transaction(db);
+        Transaction transaction(*connection_);
         for (const std::shared_ptr<Row> &row : rows) {
             QStringList names;
             std::vector<int> columns;
