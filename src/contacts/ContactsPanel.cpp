@@ -11,6 +11,7 @@
 #include "controls/PanelToolBar.h"
 #include "data/ScratchQuery.h"
 #include "data/SqlText.h"
+#include "data/Transaction.h"
 #include "platform/Guard.h"
 #include "platform/MessageBoxes.h"
 
@@ -328,12 +329,38 @@ void ContactsPanel::BtnDeleteClick()
     // A log row still being edited is written first, so the statements below remove
     // it too instead of the next reload writing it back for a contact that is gone.
     writePendingEdits();
+    const data::Bookmark contact = Cushf_Quy_.bookmark();
     const QString code = QString::number(Cushf_Quy_.asInteger(kCodeField));
-    scratch_.execute(QStringLiteral("DELETE FROM CUSCAL WHERE CUSCAL_CDE=") + code);
-    scratch_.execute(QStringLiteral("DELETE FROM CUSFLE WHERE CUSFLE_CDE=") + code);
-    scratch_.execute(QStringLiteral("DELETE FROM CUSVST WHERE CUSVST_CDE=") + code);
-    Cushf_Quy_.deleteRow();
-    Cushf_Quy_.writePendingRows();
+    // The contact goes only together with its logs: one transaction, all or nothing.
+    try {
+        data::Transaction transaction(Cushf_Quy_.connection());
+        scratch_.execute(QStringLiteral("DELETE FROM CUSCAL WHERE CUSCAL_CDE=") + code);
+        scratch_.execute(QStringLiteral("DELETE FROM CUSFLE WHERE CUSFLE_CDE=") + code);
+        scratch_.execute(QStringLiteral("DELETE FROM CUSVST WHERE CUSVST_CDE=") + code);
+        Cushf_Quy_.deleteRow();
+        Cushf_Quy_.writePendingRows();
+        transaction.commit();
+    } catch (...) {
+        showStoredContactsAt(contact);
+        throw;
+    }
+}
+
+void ContactsPanel::showStoredContactsAt(const data::Bookmark &contact)
+{
+    // The list may still hold the delete, or show it as done though the file was rolled
+    // back; it holds nothing else, the edits having been written first. It is read
+    // again without writing, so no later write removes the contact without its logs.
+    {
+        const data::ReactionDetached noWrite(Cushf_Quy_, data::Reaction::BeforeClose);
+        const data::ReactionDetached noScroll(Cushf_Quy_, data::Reaction::AfterScroll);
+        Cushf_Quy_.close();
+        Cushf_Quy_.open();
+    }
+    if (Cushf_Quy_.bookmarkValid(contact))
+        Cushf_Quy_.gotoBookmark(contact);
+    else
+        Cushf_Quy_.runReaction(data::Reaction::AfterScroll);
 }
 
 void ContactsPanel::BtnNewClick()
