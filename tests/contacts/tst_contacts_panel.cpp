@@ -3,7 +3,7 @@
 // over every group, the row numbers, deleting a contact with its logs, moving contacts
 // by dropping them on the tree, the "W" and "M" buttons, the record dialog's two ways
 // in, record-tab edits that are never lost, and the panel's layout.
-#include "MainWindow.h"
+#include "MainWindowHarness.h"
 #include "TestDatabase.h"
 #include "GroupTreeProbe.h"
 
@@ -18,11 +18,6 @@
 #include "controls/DataGrid.h"
 #include "controls/GroupTree.h"
 #include "data/Dataset.h"
-#include "platform_fakes/FixedClock.h"
-#include "platform_fakes/FixedExecutableFolder.h"
-#include "platform_fakes/RecordingShell.h"
-#include "platform_fakes/ScriptedFileDialog.h"
-#include "platform_fakes/ScriptedMessageBoxes.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -85,31 +80,15 @@ void typeText(QWidget *widget, const QString &text)
 }
 
 // The main window on a seeded database of its own, with scripted platform services.
-struct Harness {
-    explicit Harness(const QString &folder)
-        : clock(kNow), folder(folder), window(Services{boxes, fileDialog, shell, clock, this->folder})
-    {
-        seed(window.connection());
-    }
-    platform::ScriptedMessageBoxes boxes;
-    platform::ScriptedFileDialog fileDialog;
-    platform::RecordingShell shell;
-    platform::FixedClock clock;
-    platform::FixedExecutableFolder folder;
-    TFrm_Main window;
+struct Harness : testing_support::MainWindowHarness {
+    explicit Harness(const QString &folder) : MainWindowHarness(folder, kNow) { seed(window.connection()); }
 
     ContactsPanel &panel() { return *window.contactsPanel(); }
     data::Dataset &list() { return panel().contactList(); }
     controls::DataGrid &grid() { return *panel().contactGrid(); }
     controls::GroupTree &tree() { return *panel().tree(); }
 
-    void show()
-    {
-        window.resize(1200, 800);
-        window.show();
-        QApplication::setActiveWindow(&window);
-        QVERIFY(QTest::qWaitForWindowActive(&window));
-    }
+    void show() { MainWindowHarness::show(QSize(1200, 800)); }
 
     QModelIndex node(qint64 groupId) { return testing_support::nodeOf(tree(), groupId); }
     void selectGroup(qint64 groupId) { tree().selectNode(node(groupId)); }
