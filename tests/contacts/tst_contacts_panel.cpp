@@ -516,7 +516,7 @@ private slots:
         QCOMPARE(h.boxes.calls().at(1).kind, MessageBoxes::Kind::Error);
         QVERIFY(h.boxes.calls().at(1).text.contains(QStringLiteral("拒绝删除")));
         QCOMPARE(fileContents(h.window.connection()), stored);
-        QVERIFY(h.node(group ? kSubgroup : kGroupA));
+        QVERIFY(h.node(group ? kSubgroup : kGroupA).isValid());
         QCOMPARE(h.names(), listed);
         QCOMPARE(h.currentName(), listed.first());
         QCOMPARE(h.callRows(), group ? 1 : 2);
