@@ -162,7 +162,7 @@ void GroupTreeCommands::deleteGroup()
             beforeDelete_();
         // The rows go only together with their group: when the group's own row cannot
         // be deleted, its rows are kept as well.
-        data::Transaction transaction(scratch_.dataset().connection().handle());
+        data::Transaction transaction(scratch_.dataset().connection());
         if (rows > 0)
             scratch_.execute(QStringLiteral("DELETE FROM ") + settings_.rowsTable + rowsOfGroup);
         const QString &table = settings_.groupTable;

@@ -1,5 +1,6 @@
 #include "ContactsPanel.h"
 
+#include "ContactFields.h"
 #include "ContactLogs.h"
 #include "ContactRecordOpener.h"
 #include "RecordTab.h"
@@ -11,6 +12,7 @@
 #include "controls/PanelToolBar.h"
 #include "data/ScratchQuery.h"
 #include "data/SqlText.h"
+#include "data/Transaction.h"
 #include "platform/Guard.h"
 #include "platform/MessageBoxes.h"
 
@@ -31,28 +33,6 @@ namespace {
 
 const QString kCodeField = QStringLiteral("CUSHF_CDE");
 
-// The search box's items, by index, with the field each one searches.
-struct SearchItem {
-    const char16_t *caption;
-    const char16_t *field;
-};
-constexpr SearchItem kSearchItems[] = {
-    {u"", u""},
-    {u"姓名", u"CUSHF_NAM"},
-    {u"手机号码", u"CUSHF_MOB"},
-    {u"公司电话", u"CUSHF_INC_TEL"},
-    {u"传真", u"CUSHF_INC_FAX"},
-    {u"工作单位", u"CUSHF_INC"},
-    {u"职务", u"CUSHF_BUSINESS"},
-    {u"电子邮件", u"CUSHF_E_MAIL"},
-    {u"QQ号", u"CUSHF_QQ"},
-    {u"公司网站", u"CUSHF_WEB"},
-    {u"MSN", u"CUSHF_MSN"},
-    {u"家庭地址", u"CUSHF_HOM_ADD"},
-    {u"联系地址", u"CUSHF_ADD"},
-    {u"个人爱好", u"CUSHF_LIKE"},
-};
-
 // Writes what a dataset still holds: a row being edited, or rows whose write failed.
 void writeOutstanding(data::Dataset &dataset)
 {
@@ -65,9 +45,9 @@ void writeOutstanding(data::Dataset &dataset)
 const QStringList &ContactsPanel::searchFields()
 {
     static const QStringList fields = [] {
-        QStringList list;
-        for (const SearchItem &item : kSearchItems)
-            list << QString::fromUtf16(item.field);
+        QStringList list{QString()};
+        for (const ContactField *field : contactFieldsBy(&ContactField::searchItem))
+            list << field->columnName();
         return list;
     }();
     return fields;
@@ -125,8 +105,9 @@ void ContactsPanel::buildLayout(ContactServices services)
     cb_Field_->setObjectName(QStringLiteral("cb_Field"));
     cb_Field_->setAccessibleName(QStringLiteral("查找字段"));
     cb_Field_->setEditable(false); // only its items
-    for (const SearchItem &item : kSearchItems)
-        cb_Field_->addItem(QString::fromUtf16(item.caption));
+    cb_Field_->addItem(QString());
+    for (const ContactField *field : contactFieldsBy(&ContactField::searchItem))
+        cb_Field_->addItem(field->captionText());
     cb_Field_->setMinimumContentsLength(6);
     cb_Field_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     fieldLabel->setBuddy(cb_Field_);
@@ -203,19 +184,10 @@ void ContactsPanel::buildGridColumns()
     };
     GV_CUSHF_->addColumn(number);
 
-    const struct {
-        const char16_t *caption;
-        const char16_t *field;
-    } fields[] = {
-        {u"姓名", u"CUSHF_NAM"},        {u"手机号码", u"CUSHF_MOB"},     {u"公司电话", u"CUSHF_INC_TEL"},
-        {u"传真", u"CUSHF_INC_FAX"},    {u"工作单位", u"CUSHF_INC"},     {u"部门", u"CUSHF_DEP"},
-        {u"职务", u"CUSHF_BUSINESS"},   {u"电子邮件", u"CUSHF_E_MAIL"},  {u"QQ号", u"CUSHF_QQ"},
-        {u"公司网站", u"CUSHF_WEB"},
-    };
-    for (const auto &f : fields) {
+    for (const ContactField *field : contactFieldsBy(&ContactField::gridColumn)) {
         controls::GridColumn column;
-        column.caption = QString::fromUtf16(f.caption);
-        column.fieldName = QString::fromUtf16(f.field);
+        column.caption = field->captionText();
+        column.fieldName = field->columnName();
         column.objectName = QStringLiteral("GV_CUSHF") + column.fieldName;
         column.editable = false;
         GV_CUSHF_->addColumn(column);
@@ -328,12 +300,38 @@ void ContactsPanel::BtnDeleteClick()
     // A log row still being edited is written first, so the statements below remove
     // it too instead of the next reload writing it back for a contact that is gone.
     writePendingEdits();
+    const data::Bookmark contact = Cushf_Quy_.bookmark();
     const QString code = QString::number(Cushf_Quy_.asInteger(kCodeField));
-    scratch_.execute(QStringLiteral("DELETE FROM CUSCAL WHERE CUSCAL_CDE=") + code);
-    scratch_.execute(QStringLiteral("DELETE FROM CUSFLE WHERE CUSFLE_CDE=") + code);
-    scratch_.execute(QStringLiteral("DELETE FROM CUSVST WHERE CUSVST_CDE=") + code);
-    Cushf_Quy_.deleteRow();
-    Cushf_Quy_.writePendingRows();
+    // The contact goes only together with its logs: one transaction, all or nothing.
+    try {
+        data::Transaction transaction(Cushf_Quy_.connection());
+        scratch_.execute(QStringLiteral("DELETE FROM CUSCAL WHERE CUSCAL_CDE=") + code);
+        scratch_.execute(QStringLiteral("DELETE FROM CUSFLE WHERE CUSFLE_CDE=") + code);
+        scratch_.execute(QStringLiteral("DELETE FROM CUSVST WHERE CUSVST_CDE=") + code);
+        Cushf_Quy_.deleteRow();
+        Cushf_Quy_.writePendingRows();
+        transaction.commit();
+    } catch (...) {
+        showStoredContactsAt(contact);
+        throw;
+    }
+}
+
+void ContactsPanel::showStoredContactsAt(const data::Bookmark &contact)
+{
+    // The list may still hold the delete, or show it as done though the file was rolled
+    // back; it holds nothing else, the edits having been written first. It is read
+    // again without writing, so no later write removes the contact without its logs.
+    {
+        const data::ReactionDetached noWrite(Cushf_Quy_, data::Reaction::BeforeClose);
+        const data::ReactionDetached noScroll(Cushf_Quy_, data::Reaction::AfterScroll);
+        Cushf_Quy_.close();
+        Cushf_Quy_.open();
+    }
+    if (Cushf_Quy_.bookmarkValid(contact))
+        Cushf_Quy_.gotoBookmark(contact);
+    else
+        Cushf_Quy_.runReaction(data::Reaction::AfterScroll);
 }
 
 void ContactsPanel::BtnNewClick()

@@ -124,6 +124,7 @@ private:
     // The grid's filter showed or hid the current contact without moving the list:
     // the record tab and the logs follow.
     void followContactGrid();
+    void showStoredContactsAt(const data::Bookmark &contact); // after a failed delete
     void reportError(const QString &message);
 
     data::ScratchQuery &scratch_; // Temp_Quy

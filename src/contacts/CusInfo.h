@@ -16,7 +16,6 @@ class QToolButton;
 
 namespace controls {
 class BoundEditor;
-class BoundMemo;
 class BoundTextEdit;
 }
 namespace data {
@@ -89,8 +88,6 @@ private:
     QToolButton *BtnExit_ = nullptr;
     QList<controls::BoundEditor *> editors_;   // in tab order
     controls::BoundTextEdit *te_CUSHF_NAM_ = nullptr;
-    controls::BoundMemo *likeMemo_ = nullptr;  // "个人爱好"
-    controls::BoundMemo *memoMemo_ = nullptr;  // "备注"
 };
 
 } // namespace contacts

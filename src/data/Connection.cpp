@@ -128,6 +128,9 @@ void Connection::open(const QString &connectionString)
 
 void Connection::disconnect()
 {
+    // Closing would end the transaction under the guards that still own it.
+    if (transactionDepth_ > 0)
+        throw DbError(QStringLiteral("事务进行中，不能断开数据库连接。"));
     // A copy: closing may run reactions that open or close other datasets.
     const std::vector<Dataset *> open = datasets_;
     for (Dataset *ds : open)

@@ -33,7 +33,7 @@ public:
     void open(const QString &connectionString);
     // Closes every dataset on the connection (their before-close reactions run, so a
     // row still being edited is written), then the file. Throws when a dataset's
-    // before-close write fails; the connection then stays open.
+    // before-close write fails, or inside a transaction; the connection then stays open.
     void disconnect();
     // Opens the file again with the text of the last open().
     void connect();
@@ -58,6 +58,7 @@ public:
 
 private:
     friend class Dataset;
+    friend class Transaction;
     void attach(Dataset *dataset);
     void detach(Dataset *dataset);
 
@@ -68,6 +69,7 @@ private:
     QString readOnlyReason_;          // why the open file cannot be written, or empty
     std::vector<Dataset *> datasets_; // every dataset using this connection
     NoticeHandler noticeHandler_;     // the user's notices, or none
+    int transactionDepth_ = 0;        // Transaction guards open on db_; 0 outside any
 };
 
 } // namespace data

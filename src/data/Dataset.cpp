@@ -1,11 +1,12 @@
 #include "Dataset.h"
 
 #include "Connection.h"
-#include "DateText.h"
 #include "DbError.h"
-#include "JetFunctions.h"
+#include "FilterIndex.h"
 #include "SqlText.h"
 #include "Transaction.h"
+#include "ValueConversion.h"
+#include "WriteStatements.h"
 
 #include <algorithm>
 #include <sqlcipher/sqlite3.h>
@@ -22,38 +23,21 @@ struct Dataset::Row {
 
 struct Dataset::RowStore {
     std::vector<std::shared_ptr<Row>> rows;
-    // Filter indexes, built once per column on first use: value -> row positions, in
-    // row order. Integer cells are keyed by number, everything else by its text. Node
-    // containers, so a filtered clone can point into them while the store lives.
-    struct Index {
-        std::unordered_map<int64_t, std::vector<int>> numbers;
-        std::unordered_map<QString, std::vector<int>> texts;
-    };
-    std::unordered_map<int, Index> indexes;
+    // Filter indexes, built once per column on first use. Node containers, so a
+    // filtered clone can point into them while the store lives.
+    std::unordered_map<int, FilterIndex> indexes;
 
-    const Index &indexFor(int column)
+    const FilterIndex &indexFor(int column)
     {
         auto it = indexes.find(column);
         if (it == indexes.end()) {
-            Index index;
-            for (int i = 0; i < int(rows.size()); ++i) {
-                const RowData &data = rows[size_t(i)]->data;
-                switch (data.type(column)) {
-                case StoredType::Null: break;
-                case StoredType::Integer: index.numbers[data.integer(column)].push_back(i); break;
-                default: index.texts[data.text(column)].push_back(i); break;
-                }
-            }
-            it = indexes.emplace(column, std::move(index)).first;
+            it = indexes.emplace(column, FilterIndex()).first;
+            for (int i = 0; i < int(rows.size()); ++i)
+                it->second.add(rows[size_t(i)]->data, column, i);
         }
         return it->second;
     }
 };
-
-static uint64_t columnBit(int column)
-{
-    return uint64_t(1) << std::min(column, 63);
-}
 
 Dataset::Dataset(Connection &connection, WriteMode mode, QString name)
     : connection_(&connection), mode_(mode), name_(std::move(name))
@@ -143,16 +127,23 @@ void Dataset::requireWritable() const
     requireOpen();
     if (isReadOnly())
         throw DbError(QStringLiteral("数据集“%1”是只读的，不能修改。").arg(name_));
+    // Clones read these very rows and their filter indexes: a change would reach a
+    // clone's rows but not its index.
+    if (rowsShared())
+        throw DbError(QStringLiteral("数据集“%1”的记录正由它的复本使用，不能修改。").arg(name_));
 }
 
-void Dataset::detachStore()
+bool Dataset::rowsShared() const
 {
-    // Clones keep the store they were made from, indexes and all; this dataset goes on
-    // with a copy of the row list and builds indexes anew when it needs them.
-    if (store_.use_count() > 1)
-        store_ = std::make_shared<RowStore>(RowStore{store_->rows, {}});
-    else
-        store_->indexes.clear();
+    return store_ && store_.use_count() > 1;
+}
+
+void Dataset::rowsChanged()
+{
+    // No clone shares the store (requireWritable, clone), so only this dataset's own
+    // indexes go out of date: they are built anew when next needed.
+    Q_ASSERT(!rowsShared());
+    store_->indexes.clear();
 }
 
 int Dataset::rowCount() const
@@ -247,6 +238,7 @@ void Dataset::readFields(sqlite3_stmt *stmt)
         if (keyColumn_ >= 0)
             baseTable_ = table;
     }
+    writeStatements_ = baseTable_.isEmpty() ? nullptr : std::make_unique<WriteStatements>(fields_, keyColumn_);
 }
 
 void Dataset::open()
@@ -317,8 +309,7 @@ void Dataset::execSql()
 void Dataset::moveTo(int row)
 {
     requireOpen();
-    if (row < 0 || row >= rowCount())
-        throw DbError(QStringLiteral("数据集“%1”没有第 %2 行。").arg(name_).arg(row + 1));
+    rowRef(row); // throws when there is no such row
     bof_ = eof_ = false;
     if (row == current_)
         return;
@@ -379,84 +370,40 @@ void Dataset::prior()
 
 // --- values ---
 
-QVariant Dataset::typedValue(const RowData &data, int column) const
+int Dataset::requireColumn(int column) const
 {
-    const StoredType type = data.type(column);
-    if (type == StoredType::Null)
-        return {};
-    switch (fields_[size_t(column)].kind) {
-    case FieldKind::Text:
-    case FieldKind::Memo:
-        return data.text(column);
-    case FieldKind::Boolean:
-        if (type == StoredType::Integer)
-            return data.integer(column) != 0;
-        if (type == StoredType::Real)
-            return data.real(column) != 0;
-        break;
-    case FieldKind::Date: {
-        const QString text = data.text(column);
-        const QDate d = parseStoredDate(text);
-        return d.isValid() ? QVariant(d) : QVariant(text);
-    }
-    case FieldKind::DateTime: {
-        const QString text = data.text(column);
-        const QDateTime m = parseStoredDateTime(text);
-        return m.isValid() ? QVariant(m) : QVariant(text);
-    }
-    case FieldKind::Time: {
-        const QString text = data.text(column);
-        const QTime t = parseStoredTime(text);
-        return t.isValid() ? QVariant(t) : QVariant(text);
-    }
-    default:
-        break;
-    }
-    return data.stored(column); // numbers and untyped values as stored
+    if (column < 0 || column >= fieldCount())
+        throw DbError(QStringLiteral("数据集“%1”没有第 %2 列。").arg(name_).arg(column + 1));
+    return column;
 }
 
 QVariant Dataset::value(int column) const
 {
     requireOpen();
-    if (column < 0 || column >= fieldCount())
-        throw DbError(QStringLiteral("数据集“%1”没有第 %2 列。").arg(name_).arg(column + 1));
+    requireColumn(column);
     if (current_ < 0)
         return {};
-    return typedValue(rowData(current_), column);
+    return ValueConversion(field(column)).typed(rowData(current_), column);
 }
 
 QVariant Dataset::valueAt(int row, int column) const
 {
     if (column < 0 || column >= fieldCount())
         return {};
-    return typedValue(rowData(row), column);
+    return ValueConversion(field(column)).typed(rowData(row), column);
 }
 
 QString Dataset::textAt(int row, int column) const
 {
     if (column < 0 || column >= fieldCount())
         return {};
-    switch (fields_[size_t(column)].kind) {
-    case FieldKind::Date: case FieldKind::DateTime: case FieldKind::Time: case FieldKind::Boolean:
-        break;
-    default:
-        return rowData(row).text(column); // texts and numbers read as stored
-    }
-    const QVariant v = typedValue(rowData(row), column);
-    switch (v.typeId()) {
-    case QMetaType::QDate: return programDate(v.toDate());
-    case QMetaType::QDateTime: return programDateTime(v.toDateTime());
-    case QMetaType::QTime: return programTime(v.toTime());
-    case QMetaType::Bool: return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    default: return rowData(row).text(column);
-    }
+    return ValueConversion(field(column)).text(rowData(row), column);
 }
 
 QString Dataset::asString(int column) const
 {
     requireOpen();
-    if (column < 0 || column >= fieldCount())
-        throw DbError(QStringLiteral("数据集“%1”没有第 %2 列。").arg(name_).arg(column + 1));
+    requireColumn(column);
     return current_ < 0 ? QString() : textAt(current_, column);
 }
 
@@ -469,95 +416,15 @@ bool Dataset::isNull(int column) const
 qint64 Dataset::asInteger(int column) const
 {
     requireOpen();
-    if (column < 0 || column >= fieldCount())
-        throw DbError(QStringLiteral("数据集“%1”没有第 %2 列。").arg(name_).arg(column + 1));
-    if (current_ < 0)
-        return 0;
-    const RowData &data = rowData(current_);
-    switch (data.type(column)) {
-    case StoredType::Null: return 0;
-    case StoredType::Integer: return data.integer(column);
-    case StoredType::Real: return qRound64(data.real(column));
-    default: break;
-    }
-    bool ok = false;
-    const qint64 v = data.text(column).trimmed().toLongLong(&ok);
-    if (!ok)
-        throw DbError(QStringLiteral("字段“%1”的值“%2”不是有效的整数。").arg(fields_[size_t(column)].name, data.text(column)));
-    return v;
-}
-
-QVariant Dataset::storedFor(int column, const QVariant &value) const
-{
-    const Field &f = fields_[size_t(column)];
-    if (!value.isValid() || value.isNull())
-        return f.kind == FieldKind::Boolean ? QVariant(qlonglong(0)) : QVariant(); // yes/no is never null
-    const bool isText = value.typeId() == QMetaType::QString;
-    const QString text = isText ? value.toString().trimmed() : QString();
-    auto refuse = [&](const QString &what) -> QVariant {
-        throw DbError(QStringLiteral("“%1”不是有效的%2（字段“%3”）。").arg(value.toString(), what, f.name));
-    };
-    switch (f.kind) {
-    case FieldKind::Integer: {
-        if (isText && text.isEmpty())
-            return {};
-        bool ok = false;
-        const qlonglong v = isText ? text.toLongLong(&ok) : value.toLongLong(&ok);
-        return ok ? QVariant(v) : refuse(QStringLiteral("整数"));
-    }
-    case FieldKind::Real: {
-        if (isText && text.isEmpty())
-            return {};
-        bool ok = false;
-        const double v = value.toDouble(&ok);
-        return ok ? QVariant(v) : refuse(QStringLiteral("数字"));
-    }
-    case FieldKind::Boolean:
-        return QVariant(qlonglong(value.toBool() ? 1 : 0));
-    case FieldKind::Date:
-    case FieldKind::DateTime: {
-        QDateTime moment;
-        if (value.typeId() == QMetaType::QDate)
-            moment = QDateTime(value.toDate(), QTime(0, 0));
-        else if (value.typeId() == QMetaType::QDateTime)
-            moment = value.toDateTime();
-        else if (isText && text.isEmpty())
-            return {};
-        else
-            moment = parseProgramDateTime(value.toString());
-        if (!moment.isValid())
-            return refuse(QStringLiteral("日期"));
-        return f.kind == FieldKind::Date ? storedDate(moment.date()) : storedDateTime(moment);
-    }
-    case FieldKind::Time: {
-        QTime time;
-        if (value.typeId() == QMetaType::QTime)
-            time = value.toTime();
-        else if (value.typeId() == QMetaType::QDateTime)
-            time = value.toDateTime().time();
-        else if (isText && text.isEmpty())
-            return {};
-        else
-            time = parseStoredTime(value.toString());
-        return time.isValid() ? QVariant(storedTime(time)) : refuse(QStringLiteral("时间"));
-    }
-    case FieldKind::Text:
-    case FieldKind::Memo:
-        return value.toString();
-    default:
-        if (value.typeId() == QMetaType::QDate || value.typeId() == QMetaType::QDateTime
-            || value.typeId() == QMetaType::QTime || value.typeId() == QMetaType::Bool)
-            return storedParameterText(value);
-        return value;
-    }
+    requireColumn(column);
+    return current_ < 0 ? 0 : ValueConversion(field(column)).integer(rowData(current_), column);
 }
 
 void Dataset::setValue(int column, const QVariant &value)
 {
     requireWritable();
-    if (column < 0 || column >= fieldCount())
-        throw DbError(QStringLiteral("数据集“%1”没有第 %2 列。").arg(name_).arg(column + 1));
-    const QVariant stored = storedFor(column, value); // refuse a bad value before anything changes
+    requireColumn(column);
+    const QVariant stored = ValueConversion(field(column)).stored(value); // refuse a bad value before anything changes
     if (!isEditing())
         edit();
     editBuffer_ = editBuffer_.with(column, stored);
@@ -586,7 +453,7 @@ void Dataset::append()
 {
     requireWritable();
     post();
-    detachStore();
+    rowsChanged();
     auto row = std::make_shared<Row>();
     row->serial = nextSerial_++;
     row->data = RowData::nulls(fieldCount());
@@ -611,7 +478,7 @@ void Dataset::post()
     deliver(DatasetEvent{DatasetEvent::UpdateRecord, current_}); // editors hand over what they hold
     if (!isEditing())
         return;
-    detachStore();
+    rowsChanged();
     const std::shared_ptr<Row> row = store_->rows[size_t(current_)];
     if (state_ == DatasetState::Inserting) {
         row->data = editBuffer_;
@@ -648,7 +515,7 @@ void Dataset::cancel()
     if (!isEditing())
         return;
     if (state_ == DatasetState::Inserting) {
-        detachStore();
+        rowsChanged();
         const int at = current_;
         notify(DatasetEvent::RowAboutToBeRemoved, at);
         store_->rows.erase(store_->rows.begin() + at);
@@ -681,7 +548,7 @@ void Dataset::deleteRow()
         editMask_ = 0;
         notify(DatasetEvent::StateChanged, current_);
     }
-    detachStore();
+    rowsChanged();
     const int at = current_;
     const std::shared_ptr<Row> row = store_->rows[size_t(at)];
     if (row->status == RowStatus::Inserted) {
@@ -703,24 +570,14 @@ void Dataset::deleteRow()
 
 // --- writing ---
 
-static QString quotedName(const QString &name)
-{
-    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
-}
-
 void Dataset::writePending()
 {
     const std::vector<std::shared_ptr<Row>> rows = pending_; // the batch, in the order the rows became pending
     sqlite3 *db = connection_ ? connection_->handle() : nullptr;
     if (!db)
         throw DbError(QStringLiteral("数据库连接没有打开。"));
-    const QString table = quotedName(fields_[size_t(keyColumn_)].originTable);
-    const QString key = quotedName(fields_[size_t(keyColumn_)].originColumn);
-    auto writes = [&](const Row &row, int c) {
-        return c != keyColumn_ && !fields_[size_t(c)].originColumn.isEmpty() && (row.changed & columnBit(c));
-    };
     auto rowStored = [&](const QVariant &keyValue) {
-        Statement exists(db, QStringLiteral("SELECT 1 FROM %1 WHERE %2=?").arg(table, key));
+        Statement exists(db, writeStatements_->existsSql());
         exists.bind(1, keyValue);
         return exists.step();
     };
@@ -729,47 +586,19 @@ void Dataset::writePending()
     std::shared_ptr<Row> conflicted;      // a changed row someone else changed first
     QStringList conflictedColumns;
     {
-        Transaction transaction(db);
+        Transaction transaction(*connection_);
         for (const std::shared_ptr<Row> &row : rows) {
-            QStringList names;
-            std::vector<int> columns;
-            for (int c = 0; c < fieldCount(); ++c)
-                if (writes(*row, c)) {
-                    names << quotedName(fields_[size_t(c)].originColumn);
-                    columns.push_back(c);
-                }
-            QString sql;
+            WriteStatements::Write write;
             switch (row->status) {
-            case RowStatus::Inserted:
-                sql = names.isEmpty()
-                    ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
-                    : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                          .arg(table, names.join(QLatin1Char(',')), QStringList(names.size(), QStringLiteral("?")).join(QLatin1Char(',')));
-                break;
-            case RowStatus::Modified:
-                if (names.isEmpty())
-                    continue;
-                // Optimistic locking: the change goes in only where the columns it
-                // changes still hold what was read, so nobody's value is overwritten.
-                sql = QStringLiteral("UPDATE %1 SET %2=? WHERE %3=? AND %4 IS ?")
-                          .arg(table, names.join(QStringLiteral("=?,")), key, names.join(QStringLiteral(" IS ? AND ")));
-                break;
-            case RowStatus::Deleted:
-                sql = QStringLiteral("DELETE FROM %1 WHERE %2=?").arg(table, key);
-                columns.clear();
-                break;
-            case RowStatus::Unchanged:
-                continue;
+            case RowStatus::Inserted: write = writeStatements_->insert(row->changed); break;
+            case RowStatus::Modified: write = writeStatements_->update(row->changed); break;
+            case RowStatus::Deleted: write = writeStatements_->remove(); break;
+            case RowStatus::Unchanged: continue;
             }
-            Statement statement(db, sql);
-            int bindAt = 1;
-            for (int c : columns)
-                statement.bind(bindAt++, row->data.stored(c));
-            if (row->status != RowStatus::Inserted)
-                statement.bind(bindAt++, row->data.stored(keyColumn_));
-            if (row->status == RowStatus::Modified)
-                for (int c : columns)
-                    statement.bind(bindAt++, row->original.stored(c));
+            if (write.sql.isEmpty())
+                continue; // a change of no written column
+            Statement statement(db, write.sql);
+            writeStatements_->bind(statement, write, row->data, row->original);
             statement.step();
             if (row->status == RowStatus::Inserted) {
                 newKeys.emplace_back(row.get(), sqlite3_last_insert_rowid(db));
@@ -779,7 +608,7 @@ void Dataset::writePending()
                     continue;
                 }
                 conflicted = row;
-                for (int c : columns)
+                for (int c : write.columns)
                     conflictedColumns << fields_[size_t(c)].name;
                 break; // the batch fails: rolled back as the transaction ends uncommitted
             }
@@ -812,7 +641,7 @@ void Dataset::writePending()
                                   [](const std::shared_ptr<Row> &r) { return r->status == RowStatus::Unchanged; }),
                    pending_.end());
     if (!newKeys.empty()) {
-        detachStore();
+        rowsChanged();
         for (auto &[row, newKey] : newKeys) {
             const int at = indexOfSerial(row->serial);
             if (at >= 0)
@@ -835,31 +664,23 @@ int Dataset::indexOfSerial(uint64_t serial) const
 
 void Dataset::rereadRow(int at)
 {
-    if (isReadOnly() || at < 0 || at >= rowCount())
+    if (isReadOnly() || rowsShared() || at < 0 || at >= rowCount())
         return;
     Row &row = rowRef(at);
     if (row.data.isNull(keyColumn_) || row.status != RowStatus::Unchanged)
         return;
-    QStringList names;
-    std::vector<int> columns;
-    for (int c = 0; c < fieldCount(); ++c)
-        if (!fields_[size_t(c)].originColumn.isEmpty()) {
-            names << quotedName(fields_[size_t(c)].originColumn);
-            columns.push_back(c);
-        }
-    Statement statement(connection_->handle(),
-                        QStringLiteral("SELECT %1 FROM %2 WHERE %3=?")
-                            .arg(names.join(QLatin1Char(',')), quotedName(baseTable_),
-                                 quotedName(fields_[size_t(keyColumn_)].originColumn)));
+    const WriteStatements::Write read = writeStatements_->reread();
+    Statement statement(connection_->handle(), read.sql);
     statement.bind(1, row.data.stored(keyColumn_));
     if (!statement.step())
         return; // gone from the file meanwhile: the list keeps what it showed
+    const std::vector<int> &columns = read.columns;
     const RowData fresh = RowData::fromStatement(statement.handle(), int(columns.size()));
     RowData merged = row.data;
     for (size_t i = 0; i < columns.size(); ++i)
         if (!merged.sameCell(columns[i], fresh) || merged.type(columns[i]) != fresh.type(int(i)))
             merged = merged.with(columns[i], fresh.stored(int(i)));
-    detachStore();
+    rowsChanged();
     row.data = std::move(merged);
     notify(DatasetEvent::RowChanged, at);
 }
@@ -954,6 +775,9 @@ void Dataset::gotoBookmark(const Bookmark &b)
 std::unique_ptr<Dataset> Dataset::clone() const
 {
     requireOpen();
+    // Writing them would change rows the clone shares.
+    if (hasUnwrittenChanges())
+        throw DbError(QStringLiteral("数据集“%1”还有没有写入的修改，不能复制。").arg(name_));
     auto copy = std::make_unique<Dataset>(*connection_, WriteMode::Batch, name_);
     copy->fields_ = fields_;
     copy->store_ = store_;
@@ -991,27 +815,7 @@ void Dataset::applyFilter()
         throw DbError(QStringLiteral("过滤条件“%1”无效：应为 字段=值。").arg(filter_));
     const int column = requireField(QStringView(filter_).left(eq).trimmed().toString());
     const QStringView value = QStringView(filter_).mid(eq + 1).trimmed();
-    const RowStore::Index &index = store_->indexFor(column);
-    static const std::vector<int> none;
-    view_ = &none;
-    QString text;
-    if (value.size() >= 2 && value.startsWith(QLatin1Char('\'')) && value.endsWith(QLatin1Char('\''))) {
-        text = value.mid(1, value.size() - 2).toString().replace(QLatin1String("''"), QLatin1String("'"));
-    } else {
-        bool isNumber = false;
-        const qlonglong number = value.toLongLong(&isNumber); // "05" finds 5
-        if (isNumber) {
-            const auto found = index.numbers.find(number);
-            if (found != index.numbers.end()) {
-                view_ = &found->second;
-                return;
-            }
-        }
-        text = value.toString();
-    }
-    const auto found = index.texts.find(text);
-    if (found != index.texts.end())
-        view_ = &found->second;
+    view_ = &store_->indexFor(column).rowsMatching(value);
 }
 
 // --- bound controls ---

@@ -21,6 +21,7 @@
 namespace data {
 
 class Connection;
+class WriteStatements;
 
 enum class WriteMode {
     Immediate, // each post and delete is written at once
@@ -130,6 +131,10 @@ public:
     // --- clones and filters ---
     // A read-only cursor over the same rows with its own position; its filter
     // "COLUMN=value" is served by an index built once on the shared rows.
+    // The rows stay as they are while a clone reads them: a dataset with unwritten
+    // changes is not cloned, and while one of its clones lives a dataset refuses every
+    // edit (and a write does not read its current row again), so no changed row can
+    // miss a clone's index. Throws DbError when closed or with unwritten changes.
     std::unique_ptr<Dataset> clone() const;
     void setFilter(const QString &filter); // read-only datasets only; empty text: no filter
     QString filter() const { return filter_; }
@@ -153,7 +158,8 @@ private:
     void fire(Reaction reaction);
     void requireOpen() const;
     void requireWritable() const;
-    void detachStore();
+    bool rowsShared() const; // a clone reads this dataset's rows
+    void rowsChanged();      // after any change to the rows' values or order
     void readFields(sqlite3_stmt *stmt);
     const RowData &rowData(int row) const;
     Row &rowRef(int row) const;
@@ -161,8 +167,7 @@ private:
     void setCurrent(int row);
     void writePending(); // every pending row in one transaction; throws, leaving them pending
     void rereadRow(int row);
-    QVariant typedValue(const RowData &data, int column) const;
-    QVariant storedFor(int column, const QVariant &value) const;
+    int requireColumn(int column) const; // throws DbError when there is no such column
     void applyFilter();
 
     Connection *connection_;
@@ -178,6 +183,7 @@ private:
     bool readOnlyClone_ = false;              // a clone: never written
     int keyColumn_ = -1;                      // the base table's key among the fields
     QString baseTable_;                       // the table rows are written to, or empty
+    std::unique_ptr<WriteStatements> writeStatements_; // with a base table: how its rows are written
     int current_ = -1;                        // current row among the shown rows
     bool eof_ = true, bof_ = true;            // past the ends, as a read loop asks
     RowData editBuffer_;                      // the current row's values while editing

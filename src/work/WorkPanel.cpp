@@ -93,11 +93,6 @@ void WorkPanel::reportError(const QString &message)
     boxes_.showError(owner_, message);
 }
 
-data::Transaction WorkPanel::beginTransaction()
-{
-    return data::Transaction(connection_.handle());
-}
-
 // --- layout ---
 
 void WorkPanel::buildLayout()
@@ -409,7 +404,7 @@ void WorkPanel::RzToolButton17Click()
     // The attachments and the task leave the file together or not at all; when the
     // file refuses, both stay listed as they are stored.
     {
-        data::Transaction transaction = beginTransaction();
+        data::Transaction transaction(connection_);
         scratch_.execute(QStringLiteral("DELETE FROM WRKFLE WHERE WRKFLE_CDE=") + QString::number(*id));
         scratch_.execute(QStringLiteral("DELETE FROM WRKHF WHERE WRKHF_ID=") + QString::number(*id));
         transaction.commit();

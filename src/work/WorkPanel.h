@@ -108,8 +108,6 @@ private:
     void buildTaskGrid();
     void buildAttachmentGrid();
     void wireCommands();
-    // Commands that write several statements run in one transaction begun here.
-    data::Transaction beginTransaction();
     // Closes the task list (writing what it holds first) and opens it on `lines`.
     void reloadTasks(const QStringList &lines);
     // Reloads with the controls stopped and best fits, also when the reload fails.

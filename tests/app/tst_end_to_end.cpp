@@ -1,6 +1,7 @@
 // The built program, started as a user would from a folder of its own: it comes up
-// with its database and closes cleanly when asked to end; beside no database, an
-// empty file or a damaged one it still opens, shows the error, and ends when asked.
+// with its database and closes cleanly when asked to end, leaving the file keyed,
+// sound and holding its rows; beside no database, an empty file or a damaged one it
+// still opens, shows the error, ends when asked and leaves the file as it was.
 #include "TestDatabase.h"
 
 #include "data/ConnectionString.h"
@@ -16,16 +17,11 @@ namespace {
 
 // Whether the process sits in an event loop (its own or an error box's), waiting
 // for input: it has come up as far as it will without a user.
+// Read from the process's wait channel, which only Linux shows.
 bool waitsForInput(qint64 pid)
 {
-#ifdef Q_OS_LINUX
     QFile wchan(QStringLiteral("/proc/%1/wchan").arg(pid));
     return wchan.open(QIODevice::ReadOnly) && wchan.readAll().contains("poll");
-#else
-    Q_UNUSED(pid);
-    QTest::qWait(2000);
-    return true;
-#endif
 }
 
 // Waits until the process has waited for input over several looks in a row.
@@ -40,6 +36,34 @@ bool waitUntilItWaitsForInput(const QProcess &process)
             return true;
     }
     return false;
+}
+
+// One statement on the keyed file; the first column of each row, joined by "|", or
+// "error: " with the engine's message.
+QString query(const QString &path, const char *sql)
+{
+    sqlite3 *db = nullptr;
+    QStringList rows;
+    QString error;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK
+        && sqlite3_key(db, data::kDatabasePassword, int(qstrlen(data::kDatabasePassword))) == SQLITE_OK) {
+        sqlite3_stmt *stmt = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK) {
+            while (sqlite3_step(stmt) == SQLITE_ROW)
+                rows << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
+        }
+        if (sqlite3_errcode(db) != SQLITE_OK && sqlite3_errcode(db) != SQLITE_DONE)
+            error = QStringLiteral("error: ") + QString::fromUtf8(sqlite3_errmsg(db));
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_close(db);
+    return error.isEmpty() ? rows.join(QLatin1Char('|')) : error;
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // Fills the first page of table CUSGUP with noise: the file opens, and reading the
@@ -85,6 +109,9 @@ private slots:
 
     void startsAndClosesCleanly()
     {
+#ifndef Q_OS_LINUX
+        QSKIP("waiting until the program waits for input reads the Linux wait channel");
+#endif
         QFETCH(QString, database);
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
@@ -93,12 +120,18 @@ private slots:
         const QString path = data::databasePathIn(dir.path());
         if (database == QStringLiteral("made") || database == QStringLiteral("damaged"))
             QCOMPARE(testing_support::TestDatabase::runTool({path}), 0);
+        if (database == QStringLiteral("made")) {
+            QCOMPARE(query(path, "INSERT INTO CUSGUP (CUSGUP_PAR_ID, CUSGUP_NAM) VALUES (1, '甲组')"), QString());
+            QCOMPARE(query(path, "INSERT INTO CUSHF (CUSHF_GUP_ID, CUSHF_NAM) VALUES (2, '张三')"), QString());
+        }
         if (database == QStringLiteral("damaged"))
             QVERIFY(damageGroupTable(path));
         if (database == QStringLiteral("empty")) {
             QFile file(path);
             QVERIFY(file.open(QIODevice::WriteOnly));
         }
+
+        const QByteArray before = fileBytes(path);
 
         QProcess process;
         process.setProcessChannelMode(QProcess::MergedChannels);
@@ -112,6 +145,17 @@ private slots:
         QCOMPARE(process.exitCode(), 0);
         QCOMPARE(QFile::exists(path), database != QStringLiteral("none")); // never creates the file
         QVERIFY(!QFile::exists(path + QStringLiteral("-journal")));
+
+        if (database == QStringLiteral("made")) {
+            // Still keyed: without the password the file reads as noise.
+            QVERIFY(!fileBytes(path).startsWith("SQLite format 3"));
+            QCOMPARE(query(path, "PRAGMA integrity_check"), QStringLiteral("ok"));
+            QCOMPARE(query(path, "SELECT CUSGUP_NAM FROM CUSGUP"), QStringLiteral("甲组"));
+            QCOMPARE(query(path, "SELECT CUSHF_NAM || '@' || CUSHF_GUP_ID FROM CUSHF"), QStringLiteral("张三@2"));
+        } else {
+            // A file it could not use is neither repaired nor replaced.
+            QCOMPARE(fileBytes(path), before);
+        }
     }
 };
 

@@ -1,8 +1,8 @@
 // The main window as a user meets it: its start-up state, the banner, the toolbar, the
 // Enter rule, the close writing rows still being edited, and a start without database.
-#include "MainWindow.h"
 #include "EnterKeys.h"
 #include "GroupTreeProbe.h"
+#include "MainWindowHarness.h"
 #include "TestDatabase.h"
 
 #include "contacts/ContactsPanel.h"
@@ -13,11 +13,6 @@
 #include "data/ScratchQuery.h"
 #include "contacts/ContactLogs.h"
 #include "memos/MemoPanel.h"
-#include "platform_fakes/FixedClock.h"
-#include "platform_fakes/FixedExecutableFolder.h"
-#include "platform_fakes/RecordingShell.h"
-#include "platform_fakes/ScriptedFileDialog.h"
-#include "platform_fakes/ScriptedMessageBoxes.h"
 #include "platform/Termination.h"
 #include "work/WorkPanel.h"
 
@@ -75,24 +70,7 @@ QByteArray fileBytes(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// A main window on a database of its own, with scripted platform services.
-struct Harness {
-    explicit Harness(const QString &folder) : folder(folder), window(Services{boxes, fileDialog, shell, clock, this->folder}) {}
-    platform::ScriptedMessageBoxes boxes;
-    platform::ScriptedFileDialog fileDialog;
-    platform::RecordingShell shell;
-    platform::FixedClock clock;
-    platform::FixedExecutableFolder folder;
-    TFrm_Main window;
-
-    void show()
-    {
-        window.resize(1200, 700);
-        window.show();
-        QApplication::setActiveWindow(&window);
-        QVERIFY(QTest::qWaitForWindowActive(&window));
-    }
-};
+using Harness = testing_support::MainWindowHarness;
 
 // Drags a splitter handle `dx` pixels sideways with the left mouse button.
 void dragHandle(QWidget *handle, int dx)

@@ -224,6 +224,29 @@ std::unique_ptr<TFRM_CusInfo> newContactDialog(Store &store, MessageBoxes &boxes
     return dialog;
 }
 
+// A dialog for a new contact, as newContactDialog() prepares it, over a store of its own.
+struct NewContact {
+    Store store;
+    platform::ScriptedMessageBoxes boxes;
+    platform::FixedClock clock;
+    std::unique_ptr<TFRM_CusInfo> dialog = newContactDialog(store, boxes, clock);
+
+    // Makes the dialog the active window, where the keys a user types arrive.
+    bool activated()
+    {
+        QApplication::setActiveWindow(dialog.get());
+        return QTest::qWaitForWindowActive(dialog.get());
+    }
+};
+
+// The two buttons that save, as rows of a data table with the column `button`.
+void addSaveButtonRows()
+{
+    QTest::addColumn<QString>("button");
+    QTest::newRow("保存") << QStringLiteral("BtnSave");
+    QTest::newRow("保存并新增") << QStringLiteral("BtnSaveAll");
+}
+
 // The single-line editors in tab order, each with the one Enter moves to.
 const QStringList kTabOrder = {
     QStringLiteral("CUSHF_NAM"), QStringLiteral("CUSHF_SEX"), QStringLiteral("CUSHF_LIKE"),
@@ -274,20 +297,15 @@ private:
 
 void TestContactDialog::emptyNameIsRefused_data()
 {
-    QTest::addColumn<QString>("button");
-    QTest::newRow("保存") << QStringLiteral("BtnSave");
-    QTest::newRow("保存并新增") << QStringLiteral("BtnSaveAll");
+    addSaveButtonRows();
 }
 
 void TestContactDialog::emptyNameIsRefused()
 {
     QFETCH(QString, button);
-    Store store;
-    platform::ScriptedMessageBoxes boxes;
-    platform::FixedClock clock;
-    auto dialog = newContactDialog(store, boxes, clock);
-    QApplication::setActiveWindow(dialog.get());
-    QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
+    NewContact fixture;
+    auto &[store, boxes, clock, dialog] = fixture;
+    QVERIFY(fixture.activated());
     typeInto(*dialog, QStringLiteral("CUSHF_MOB"), QStringLiteral("13800000000"));
     editorFor(*dialog, QStringLiteral("CUSHF_MOB"))->lineEdit()->setFocus();
 
@@ -309,20 +327,15 @@ void TestContactDialog::emptyNameIsRefused()
 
 void TestContactDialog::refusedValueStopsTheSave_data()
 {
-    QTest::addColumn<QString>("button");
-    QTest::newRow("保存") << QStringLiteral("BtnSave");
-    QTest::newRow("保存并新增") << QStringLiteral("BtnSaveAll");
+    addSaveButtonRows();
 }
 
 void TestContactDialog::refusedValueStopsTheSave()
 {
     QFETCH(QString, button);
-    Store store;
-    platform::ScriptedMessageBoxes boxes;
-    platform::FixedClock clock;
-    auto dialog = newContactDialog(store, boxes, clock);
-    QApplication::setActiveWindow(dialog.get());
-    QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
+    NewContact fixture;
+    auto &[store, boxes, clock, dialog] = fixture;
+    QVERIFY(fixture.activated());
     typeInto(*dialog, QStringLiteral("CUSHF_NAM"), QStringLiteral("王五"));
     QLineEdit *birthday = editorFor<controls::BoundDateEdit>(*dialog, QStringLiteral("CUSHF_BIR"))->lineEdit();
     birthday->setFocus();
@@ -349,19 +362,15 @@ void TestContactDialog::refusedValueStopsTheSave()
 
 void TestContactDialog::nameSetWithoutKeysIsStored_data()
 {
-    QTest::addColumn<QString>("button");
-    QTest::newRow("保存") << QStringLiteral("BtnSave");
-    QTest::newRow("保存并新增") << QStringLiteral("BtnSaveAll");
+    addSaveButtonRows();
 }
 
 void TestContactDialog::nameSetWithoutKeysIsStored()
 {
     // A screen reader or voice input sets the name through the accessibility interface.
     QFETCH(QString, button);
-    Store store;
-    platform::ScriptedMessageBoxes boxes;
-    platform::FixedClock clock;
-    auto dialog = newContactDialog(store, boxes, clock);
+    NewContact fixture;
+    auto &[store, boxes, clock, dialog] = fixture;
     QAccessibleInterface *name = QAccessible::queryAccessibleInterface(dialog->nameEditor()->lineEdit());
     QVERIFY(name);
     name->setText(QAccessible::Value, QStringLiteral("赵六"));
@@ -499,12 +508,9 @@ void TestContactDialog::enterMovesToTheNextEditor()
 {
     QFETCH(QString, from);
     QFETCH(QString, to);
-    Store store;
-    platform::ScriptedMessageBoxes boxes;
-    platform::FixedClock clock;
-    auto dialog = newContactDialog(store, boxes, clock);
-    QApplication::setActiveWindow(dialog.get());
-    QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
+    NewContact fixture;
+    auto &[store, boxes, clock, dialog] = fixture;
+    QVERIFY(fixture.activated());
     auto *source = editorFor<controls::BoundEditor>(*dialog, from);
     auto *target = editorFor<controls::BoundEditor>(*dialog, to);
     QVERIFY(source && target);
@@ -530,12 +536,9 @@ void TestContactDialog::enterInAMemoStartsANewLine()
 {
     QFETCH(QString, field);
     QFETCH(QString, label);
-    Store store;
-    platform::ScriptedMessageBoxes boxes;
-    platform::FixedClock clock;
-    auto dialog = newContactDialog(store, boxes, clock);
-    QApplication::setActiveWindow(dialog.get());
-    QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
+    NewContact fixture;
+    auto &[store, boxes, clock, dialog] = fixture;
+    QVERIFY(fixture.activated());
     auto *memo = editorFor<controls::BoundMemo>(*dialog, field);
     QCOMPARE(memo->accessibleName(), label);
     memo->setFocus(Qt::OtherFocusReason);
@@ -561,12 +564,9 @@ void TestContactDialog::everyEnterKeyFollowsTheSameRule()
 {
     QFETCH(Qt::Key, key);
     QFETCH(Qt::KeyboardModifiers, modifiers);
-    Store store;
-    platform::ScriptedMessageBoxes boxes;
-    platform::FixedClock clock;
-    auto dialog = newContactDialog(store, boxes, clock);
-    QApplication::setActiveWindow(dialog.get());
-    QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
+    NewContact fixture;
+    auto &[store, boxes, clock, dialog] = fixture;
+    QVERIFY(fixture.activated());
 
     auto *name = editorFor<controls::BoundEditor>(*dialog, QStringLiteral("CUSHF_NAM"));
     name->setFocus(Qt::OtherFocusReason);

@@ -3,7 +3,7 @@
 // over every group, the row numbers, deleting a contact with its logs, moving contacts
 // by dropping them on the tree, the "W" and "M" buttons, the record dialog's two ways
 // in, record-tab edits that are never lost, and the panel's layout.
-#include "MainWindow.h"
+#include "MainWindowHarness.h"
 #include "TestDatabase.h"
 #include "GroupTreeProbe.h"
 
@@ -18,11 +18,6 @@
 #include "controls/DataGrid.h"
 #include "controls/GroupTree.h"
 #include "data/Dataset.h"
-#include "platform_fakes/FixedClock.h"
-#include "platform_fakes/FixedExecutableFolder.h"
-#include "platform_fakes/RecordingShell.h"
-#include "platform_fakes/ScriptedFileDialog.h"
-#include "platform_fakes/ScriptedMessageBoxes.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -85,31 +80,15 @@ void typeText(QWidget *widget, const QString &text)
 }
 
 // The main window on a seeded database of its own, with scripted platform services.
-struct Harness {
-    explicit Harness(const QString &folder)
-        : clock(kNow), folder(folder), window(Services{boxes, fileDialog, shell, clock, this->folder})
-    {
-        seed(window.connection());
-    }
-    platform::ScriptedMessageBoxes boxes;
-    platform::ScriptedFileDialog fileDialog;
-    platform::RecordingShell shell;
-    platform::FixedClock clock;
-    platform::FixedExecutableFolder folder;
-    TFrm_Main window;
+struct Harness : testing_support::MainWindowHarness {
+    explicit Harness(const QString &folder) : MainWindowHarness(folder, kNow) { seed(window.connection()); }
 
     ContactsPanel &panel() { return *window.contactsPanel(); }
     data::Dataset &list() { return panel().contactList(); }
     controls::DataGrid &grid() { return *panel().contactGrid(); }
     controls::GroupTree &tree() { return *panel().tree(); }
 
-    void show()
-    {
-        window.resize(1200, 800);
-        window.show();
-        QApplication::setActiveWindow(&window);
-        QVERIFY(QTest::qWaitForWindowActive(&window));
-    }
+    void show() { MainWindowHarness::show(QSize(1200, 800)); }
 
     QModelIndex node(qint64 groupId) { return testing_support::nodeOf(tree(), groupId); }
     void selectGroup(qint64 groupId) { tree().selectNode(node(groupId)); }
@@ -168,6 +147,27 @@ struct Harness {
 QStringList names(const char *list)
 {
     return list[0] ? QString::fromUtf8(list).split(QLatin1Char(',')) : QStringList();
+}
+
+// Every row of every table of the file, as text: what a command left behind.
+QString fileContents(data::Connection &connection)
+{
+    data::Dataset tables(connection, data::WriteMode::Batch);
+    tables.addSql(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' ORDER BY name"));
+    tables.open();
+    QStringList rows;
+    for (tables.first(); !tables.eof(); tables.next()) {
+        data::Dataset table(connection, data::WriteMode::Batch);
+        table.addSql(QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(tables.asString(0)));
+        table.open();
+        for (int row = 0; row < table.rowCount(); ++row) {
+            QStringList cells{tables.asString(0)};
+            for (int column = 0; column < table.fieldCount(); ++column)
+                cells << table.textAt(row, column);
+            rows << cells.join(QLatin1Char('|'));
+        }
+    }
+    return rows.join(QLatin1Char('\n'));
 }
 
 // Closes the modal dialog that the next action opens and hands it over just before.
@@ -481,6 +481,52 @@ private slots:
         auto *name = qobject_cast<controls::BoundTextEdit *>(h.panel().recordTab()->editor(QStringLiteral("CUSHF_NAM")));
         QVERIFY(name);
         QCOMPARE(name->lineEdit()->text(), QStringLiteral("张伟"));
+    }
+
+    // A delete of several statements changes nothing when one of them fails, the last
+    // one included: the file holds what it held, the error is shown, the screen still
+    // shows the rows, and no later write finishes the delete halfway.
+    void deletesAreAllOrNothing_data()
+    {
+        QTest::addColumn<bool>("group");      // the group delete, else the contact delete
+        QTest::addColumn<QString>("refusing"); // the table whose delete fails
+        QTest::newRow("contact: its row, the last") << false << "CUSHF";
+        QTest::newRow("contact: its visits") << false << "CUSVST";
+        QTest::newRow("contact: its calls, the first") << false << "CUSCAL";
+        QTest::newRow("group: its row, the last") << true << "CUSGUP";
+        QTest::newRow("group: its contacts, the first") << true << "CUSHF";
+    }
+    void deletesAreAllOrNothing()
+    {
+        QFETCH(bool, group);
+        QFETCH(QString, refusing);
+        testing_support::TestDatabase db;
+        Harness h(db.folder());
+        h.show();
+        h.selectGroup(group ? kSubgroup : kGroupA);
+        const QStringList listed = h.names();
+        const QString stored = fileContents(h.window.connection());
+        h.window.connection().execute(
+            QStringLiteral("CREATE TRIGGER refuse BEFORE DELETE ON %1 BEGIN SELECT RAISE(ABORT, '拒绝删除'); END").arg(refusing));
+        h.boxes.enqueueAnswer(Button::Ok);
+
+        QTest::mouseClick(group ? h.panel().deleteGroupButton() : h.panel().deleteContactButton(), Qt::LeftButton);
+
+        QCOMPARE(h.boxes.calls().size(), 2);
+        QCOMPARE(h.boxes.calls().at(1).kind, MessageBoxes::Kind::Error);
+        QVERIFY(h.boxes.calls().at(1).text.contains(QStringLiteral("拒绝删除")));
+        QCOMPARE(fileContents(h.window.connection()), stored);
+        QVERIFY(h.node(group ? kSubgroup : kGroupA).isValid());
+        QCOMPARE(h.names(), listed);
+        QCOMPARE(h.currentName(), listed.first());
+        QCOMPARE(h.callRows(), group ? 1 : 2);
+
+        // Reloading writes what the list still holds: nothing of the failed delete.
+        h.window.connection().execute(QStringLiteral("DROP TRIGGER refuse"));
+        h.selectGroup(kGroupB);
+        h.selectGroup(group ? kSubgroup : kGroupA);
+        QCOMPARE(fileContents(h.window.connection()), stored);
+        QCOMPARE(h.names(), listed);
     }
 
     void droppingOnTheTreeMovesTheCurrentContact_data()

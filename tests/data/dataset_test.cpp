@@ -228,6 +228,41 @@ TEST_F(DatasetTest, ClonesFilterWithoutMovingTheSource)
     EXPECT_EQ(groups.asString(QStringLiteral("CUSGUP_NAM")), QStringLiteral("A2"));
 }
 
+// A clone reads its source's rows through an index built once: while it lives the
+// source refuses every edit, so no changed row can be missing from that index, and a
+// source with unwritten changes is not cloned.
+TEST_F(DatasetTest, TheRowsACloneReadsStayAsTheyAre)
+{
+    for (const char *row : {"(2,1,'A')", "(3,2,'A1')", "(4,1,'B')"})
+        connection.execute(QStringLiteral("INSERT INTO CUSGUP(CUSGUP_ID,CUSGUP_PAR_ID,CUSGUP_NAM) VALUES") + QLatin1String(row));
+    Dataset groups(connection, WriteMode::Batch);
+    groups.addSql(QStringLiteral("SELECT * FROM CUSGUP"));
+    groups.open();
+    auto children = [](Dataset &d, int parent) {
+        d.setFilter(QStringLiteral("CUSGUP_PAR_ID=%1").arg(parent));
+        QStringList names;
+        for (d.first(); !d.eof(); d.next())
+            names << d.asString(QStringLiteral("CUSGUP_NAM"));
+        return names;
+    };
+    {
+        auto copy = groups.clone();
+        EXPECT_EQ(children(*copy, 2), QStringList{QStringLiteral("A1")});
+        groups.moveTo(2);
+        EXPECT_THROW(groups.setValue(QStringLiteral("CUSGUP_PAR_ID"), 2), DbError);
+        EXPECT_THROW(groups.append(), DbError);
+        EXPECT_THROW(groups.deleteRow(), DbError);
+        EXPECT_FALSE(groups.isEditing());
+        EXPECT_EQ(children(*copy, 2), QStringList{QStringLiteral("A1")});
+    }
+    groups.setValue(QStringLiteral("CUSGUP_PAR_ID"), 2); // B moves under A
+    EXPECT_THROW(groups.clone(), DbError);
+    groups.writePendingRows();
+    auto copy = groups.clone();
+    EXPECT_EQ(children(*copy, 2), (QStringList{QStringLiteral("A1"), QStringLiteral("B")}));
+    EXPECT_EQ(children(*copy, 1), QStringList{QStringLiteral("A")});
+}
+
 TEST_F(DatasetTest, DisabledControlsRefreshOnceWhenTheCounterReturnsToZero)
 {
     struct Recorder : DatasetObserver {

@@ -215,7 +215,7 @@ protected:
     void SetUp() override
     {
         connection_.open(database_.connectionString());
-        data::Transaction fill(connection_.handle()); // one write to disk, not one per row
+        data::Transaction fill(connection_); // one write to disk, not one per row
         for (const char *statement : fixture)
             connection_.execute(QString::fromUtf8(statement));
         fill.commit();

@@ -98,6 +98,9 @@ public:
             std::exchange(whileOpen, {})();
         return answer;
     }
+    // The work panel opens no filter documents.
+    std::optional<QString> openDocument(QWidget *, const DocumentKind &) override { return std::nullopt; }
+    std::optional<QString> saveDocument(QWidget *, const DocumentKind &) override { return std::nullopt; }
 };
 
 // The main window on a seeded database of its own, with scripted platform services.

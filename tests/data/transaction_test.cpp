@@ -1,0 +1,155 @@
+// The transaction guard: all or nothing at every level, a savepoint inside another
+// guard, the write lock taken only by the outermost, and a dataset's own write joining
+// the command's transaction.
+#include "QtPrinters.h"
+#include "TestDatabase.h"
+#include "data/Connection.h"
+#include "data/Dataset.h"
+#include "data/DbError.h"
+#include "data/Transaction.h"
+
+#include <gtest/gtest.h>
+#include <sqlcipher/sqlite3.h>
+
+using namespace data;
+using testing_support::TestDatabase;
+
+namespace {
+
+class TransactionTest : public ::testing::Test {
+protected:
+    void SetUp() override { connection.open(db.connectionString()); }
+
+    void addGroup(const QString &name)
+    {
+        connection.execute(QStringLiteral("INSERT INTO CUSGUP(CUSGUP_PAR_ID,CUSGUP_NAM) VALUES(1,'%1')").arg(name));
+    }
+    QStringList storedGroups()
+    {
+        Dataset read(connection, WriteMode::Batch);
+        read.addSql(QStringLiteral("SELECT CUSGUP_NAM FROM CUSGUP WHERE CUSGUP_ID>1 ORDER BY CUSGUP_ID"));
+        read.open();
+        QStringList names;
+        for (read.first(); !read.eof(); read.next())
+            names << read.asString(0);
+        return names;
+    }
+
+    TestDatabase db;
+    Connection connection{ConnectionOptions{100, {}}};
+};
+
+// Which guard commits decides what stays: an inner commit lasts only as long as the
+// outer transaction does, an inner rollback takes back only the inner work.
+TEST_F(TransactionTest, EachLevelIsAllOrNothing)
+{
+    struct Case {
+        const char *what;
+        bool innerCommits, outerCommits;
+        QStringList stored;
+    };
+    const std::vector<Case> cases = {
+        {"both commit", true, true, {"outer", "inner", "after"}},
+        {"inner rolls back", false, true, {"outer", "after"}},
+        {"outer rolls back a committed inner", true, false, {}},
+        {"neither commits", false, false, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        connection.execute(QStringLiteral("DELETE FROM CUSGUP WHERE CUSGUP_ID>1"));
+        {
+            Transaction outer(connection);
+            addGroup(QStringLiteral("outer"));
+            {
+                Transaction inner(connection);
+                addGroup(QStringLiteral("inner"));
+                if (c.innerCommits)
+                    inner.commit();
+            }
+            addGroup(QStringLiteral("after"));
+            if (c.outerCommits)
+                outer.commit();
+        }
+        EXPECT_EQ(storedGroups(), c.stored);
+        EXPECT_TRUE(sqlite3_get_autocommit(connection.handle())) << "a transaction was left open";
+    }
+}
+
+// Only the outermost guard takes the write lock; the guards inside it never wait for
+// it again, and when it ends another writer gets the file at once.
+TEST_F(TransactionTest, OnlyTheOutermostTakesTheWriteLock)
+{
+    Connection other{ConnectionOptions{0, {}}};
+    other.open(db.connectionString());
+    {
+        Transaction outer(connection);
+        Transaction inner(connection);
+        Transaction innermost(connection);
+        EXPECT_THROW(Transaction{other}, DbError); // the file is locked for writing
+        innermost.commit();
+        inner.commit();
+        outer.commit();
+    }
+    Transaction afterwards(other);
+    afterwards.commit();
+}
+
+// Misuse is refused with a clear error, and the file is left as it was.
+TEST_F(TransactionTest, RefusesToCommitAroundAnOpenGuardOrToDisconnectInsideOne)
+{
+    {
+        Transaction outer(connection);
+        addGroup(QStringLiteral("kept out"));
+        Transaction inner(connection);
+        EXPECT_THROW(outer.commit(), DbError);
+        EXPECT_THROW(connection.disconnect(), DbError);
+        EXPECT_TRUE(connection.isOpen());
+    }
+    EXPECT_EQ(storedGroups(), QStringList());
+    connection.disconnect();
+    EXPECT_THROW(Transaction{connection}, DbError);
+    connection.connect();
+    Transaction again(connection); // the failed guard counted no level
+    addGroup(QStringLiteral("stored"));
+    again.commit();
+    EXPECT_EQ(storedGroups(), QStringList{QStringLiteral("stored")});
+}
+
+// A dataset writes its pending rows in a guard of its own: inside a command's
+// transaction that write is a savepoint, so a failing write takes back only its own
+// rows and the command's rollback takes back the write.
+TEST_F(TransactionTest, ADatasetsWriteJoinsTheCommandsTransaction)
+{
+    Dataset groups(connection, WriteMode::Batch, QStringLiteral("groups"));
+    groups.addSql(QStringLiteral("SELECT * FROM CUSGUP"));
+    groups.open();
+    auto appendGroup = [&](const QString &name) {
+        groups.append();
+        groups.setValue(QStringLiteral("CUSGUP_PAR_ID"), 1);
+        groups.setValue(QStringLiteral("CUSGUP_NAM"), name);
+        groups.post();
+    };
+
+    appendGroup(QStringLiteral("list 1"));
+    appendGroup(QStringLiteral("refused"));
+    connection.execute(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON CUSGUP WHEN NEW.CUSGUP_NAM='refused' "
+                                      "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    {
+        Transaction command(connection);
+        addGroup(QStringLiteral("command"));
+        EXPECT_THROW(groups.writePendingRows(), DbError);
+        command.commit();
+    }
+    EXPECT_EQ(storedGroups(), QStringList{QStringLiteral("command")});
+    EXPECT_TRUE(groups.hasPendingRows());
+
+    connection.execute(QStringLiteral("DROP TRIGGER refuse"));
+    {
+        Transaction command(connection);
+        groups.writePendingRows();
+        EXPECT_FALSE(groups.hasPendingRows());
+    } // the command does not commit
+    EXPECT_EQ(storedGroups(), QStringList{QStringLiteral("command")});
+}
+
+} // namespace
