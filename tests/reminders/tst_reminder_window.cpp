@@ -1,7 +1,7 @@
 // The reminder window beside the real main window over a real database, with a test
 // clock: which seconds a run of ticks checks, what a due reminder shows, the jump to
 // the task or memo of a row, failing checks, and the window's life with the program.
-#include "MainWindow.h"
+#include "MainWindowHarness.h"
 #include "ReminderJumps.h"
 #include "TestDatabase.h"
 
@@ -9,11 +9,6 @@
 #include "controls/UnboundGrid.h"
 #include "data/Dataset.h"
 #include "memos/MemoPanel.h"
-#include "platform_fakes/FixedClock.h"
-#include "platform_fakes/FixedExecutableFolder.h"
-#include "platform_fakes/RecordingShell.h"
-#include "platform_fakes/ScriptedFileDialog.h"
-#include "platform_fakes/ScriptedMessageBoxes.h"
 #include "reminders/ReminderWindow.h"
 #include "work/WorkPanel.h"
 
@@ -57,21 +52,15 @@ void seed(data::Connection &c)
         c.execute(QString::fromUtf8(sql));
 }
 
-struct Harness {
+struct Harness : testing_support::MainWindowHarness {
     explicit Harness(const QString &folder, bool seeded = true)
-        : clock(kStart), folder(folder), window(Services{boxes, fileDialog, shell, clock, this->folder}), jumps(window),
+        : MainWindowHarness(folder, kStart), jumps(window),
           reminder({window.connection(), jumps, clock, boxes, [this] { return window.databaseOpen(); }})
     {
         reminder.Timer1().stop(); // the tests tick by hand
         if (seeded && window.databaseOpen())
             seed(window.connection());
     }
-    platform::ScriptedMessageBoxes boxes;
-    platform::ScriptedFileDialog fileDialog;
-    platform::RecordingShell shell;
-    platform::FixedClock clock;
-    platform::FixedExecutableFolder folder;
-    TFrm_Main window;
     ReminderJumps jumps;
     TFRM_NTE reminder;
 
@@ -94,12 +83,6 @@ struct Harness {
         QTableView *view = list().view();
         const QRect cell = view->visualRect(view->model()->index(row, 0));
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
-    }
-    void showBoth()
-    {
-        window.resize(1000, 700);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
     }
     QString viewSql()
     {
@@ -277,7 +260,7 @@ void ReminderWindowTest::jump()
     QFETCH(QStringList, shown);
     testing_support::TestDatabase db;
     Harness h(db.folder());
-    h.showBoth();
+    h.show();
     h.tickAt(QStringLiteral("15:45:12.100")); // the window comes up with rows
     const int row = h.list().appendRow({type, QStringLiteral("点击"), QStringLiteral("2026/05/20"), QStringLiteral("15:45:12"), id});
     const int rows = h.list().rowCount();
@@ -304,7 +287,7 @@ void ReminderWindowTest::jumpToRowsOfReplacedFile()
 {
     testing_support::TestDatabase db;
     Harness h(db.folder());
-    h.showBoth();
+    h.show();
     h.tickAt(QStringLiteral("15:45:12.100"));
     h.reminder.databaseReplaced();
     h.clickRow(0);
@@ -348,7 +331,7 @@ void ReminderWindowTest::clickUnderModalDialogDoesNothing()
 {
     testing_support::TestDatabase db;
     Harness h(db.folder());
-    h.showBoth();
+    h.show();
     h.tickAt(QStringLiteral("15:45:12.100"));
     QDialog confirmation(&h.window);
     confirmation.setModal(true);
@@ -368,7 +351,7 @@ void ReminderWindowTest::closingMainWindowEndsProgram()
 {
     testing_support::TestDatabase db;
     Harness h(db.folder());
-    h.showBoth();
+    h.show();
     h.reminder.Timer1().start();
     h.tickAt(QStringLiteral("15:45:12.100"));
     QVERIFY(h.reminder.isVisible());
