@@ -5,6 +5,7 @@
 
 #include "TaskEditor.h"
 #include "TaskFields.h"
+#include "common/AttachmentChooser.h"
 #include "controls/BoundEditor.h"
 #include "controls/DataGrid.h"
 #include "controls/PanelToolBar.h"
@@ -19,7 +20,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -436,20 +436,14 @@ void WorkPanel::Button1Click()
     if (!id)
         return;
     const data::Bookmark task = WRKHF_Tab_.bookmark();
-    const std::optional<QString> chosen = fileDialog_.openFile(owner_, QString());
-    if (!chosen || chosen->isEmpty())
+    const std::optional<QString> chosen = common::chooseAttachment(fileDialog_, boxes_, owner_);
+    if (!chosen)
         return;
-    if (!QFileInfo(*chosen).isFile()) {
-        boxes_.ask(owner_, QStringLiteral("文件不存在"), *chosen + QStringLiteral(" 不存在！"), Boxes::Ok,
-                   Boxes::Icon::Information);
-        return;
-    }
     // The file goes to the task that was current when "+" was pressed, if it is still listed.
     if (!returnToTask(task, *id))
         return;
     if (attachmentsTask_ != id)
         showAttachmentsOf(id);
-    // Only the path is kept; the file is neither copied nor read.
     writeAttachments([&] {
         WRKFLE_Quy_.append();
         WRKFLE_Quy_.setValue(kFileField, *chosen);
