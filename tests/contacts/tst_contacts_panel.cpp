@@ -40,6 +40,8 @@ using Button = platform::MessageBoxes::Button;
 
 namespace {
 
+using testing_support::typeText;
+
 const QDateTime kNow(QDate(2026, 5, 20), QTime(9, 30, 0));
 
 // Groups 2 and 3 under the root, 4 under 2, and 5 without contacts. Contacts 1 to 3 are
@@ -72,13 +74,6 @@ void seed(data::Connection &c)
         c.execute(QString::fromUtf8(sql));
 }
 
-// Types `text` as key presses, also characters without a key of their own.
-void typeText(QWidget *widget, const QString &text)
-{
-    for (QChar ch : text)
-        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-}
-
 // The main window on a seeded database of its own, with scripted platform services.
 struct Harness : testing_support::MainWindowHarness {
     explicit Harness(const QString &folder) : MainWindowHarness(folder, kNow) { seed(window.connection()); }
@@ -94,31 +89,10 @@ struct Harness : testing_support::MainWindowHarness {
     void selectGroup(qint64 groupId) { tree().selectNode(node(groupId)); }
 
     // The names in the list as displayed.
-    QStringList names()
-    {
-        QStringList result;
-        for (int row = 0; row < grid().rowCount(); ++row)
-            result << grid().cellText(row, 1);
-        return result;
-    }
+    QStringList names() { return testing_support::columnTexts(grid(), 1); }
     QString currentName() { return list().isEmpty() ? QString() : list().asString(QStringLiteral("CUSHF_NAM")); }
 
-    // The first value of a one-off read.
-    QVariant stored(const QString &sql)
-    {
-        data::Dataset read(window.connection(), data::WriteMode::Batch);
-        read.addSql(sql);
-        read.open();
-        return read.isEmpty() ? QVariant() : read.value(0);
-    }
-    qlonglong count(const QString &sql) { return stored(sql).toLongLong(); }
-
-    void search(int item, const QString &text)
-    {
-        panel().searchField()->setCurrentIndex(item);
-        panel().searchText()->setText(text);
-        QTest::mouseClick(panel().searchButton(), Qt::LeftButton);
-    }
+    void search(int item, const QString &text) { MainWindowHarness::search(panel(), item, text); }
 
     // Types into the record tab's editor of `field`, leaving the change in the editor.
     void typeInto(const QString &field, const QString &text)

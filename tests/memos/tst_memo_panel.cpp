@@ -2,9 +2,9 @@
 // at start, a group's memos, showing the panel again, new memos, edits that are never
 // lost, deleting, the calendar day, the search, a group delete with an unsaved edit,
 // the panel's layout, tab order and Enter rule.
-#include "MainWindow.h"
 #include "EnterKeys.h"
 #include "GroupTreeProbe.h"
+#include "MainWindowHarness.h"
 #include "TestDatabase.h"
 
 #include "common/GroupTreeCommands.h"
@@ -19,11 +19,6 @@
 #include "data/Dataset.h"
 #include "memos/MemoEditor.h"
 #include "memos/MemoPanel.h"
-#include "platform_fakes/FixedClock.h"
-#include "platform_fakes/FixedExecutableFolder.h"
-#include "platform_fakes/RecordingShell.h"
-#include "platform_fakes/ScriptedFileDialog.h"
-#include "platform_fakes/ScriptedMessageBoxes.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -79,18 +74,8 @@ QStringList titles(const char *list)
 }
 
 // The main window on a seeded database of its own, with scripted platform services.
-struct Harness {
-    explicit Harness(const QString &folder)
-        : clock(kNow), folder(folder), window(Services{boxes, fileDialog, shell, clock, this->folder})
-    {
-        seed(window.connection());
-    }
-    platform::ScriptedMessageBoxes boxes;
-    platform::ScriptedFileDialog fileDialog;
-    platform::RecordingShell shell;
-    platform::FixedClock clock;
-    platform::FixedExecutableFolder folder;
-    TFrm_Main window;
+struct Harness : testing_support::MainWindowHarness {
+    explicit Harness(const QString &folder) : MainWindowHarness(folder, kNow) { seed(window.connection()); }
 
     MemoPanel &panel() { return *window.memoPanel(); }
     data::Dataset &list() { return panel().memoList(); }
@@ -98,13 +83,7 @@ struct Harness {
     controls::GroupTree &tree() { return *panel().tree(); }
     common::GroupTreeCommands &commands() { return *panel().treeCommands(); }
 
-    void show()
-    {
-        window.resize(1200, 800);
-        window.show();
-        QApplication::setActiveWindow(&window);
-        QVERIFY(QTest::qWaitForWindowActive(&window));
-    }
+    void show() { MainWindowHarness::show(QSize(1200, 800)); }
     void showMemos() { QTest::mouseClick(window.findChild<QToolButton *>(QStringLiteral("RzToolbarButton3")), Qt::LeftButton); }
 
     QModelIndex node(qint64 groupId) { return testing_support::nodeOf(tree(), groupId); }
@@ -112,21 +91,10 @@ struct Harness {
     qint64 selectedGroup() { return controls::GroupTree::groupId(tree().selectedNode()); }
 
     // The titles in the grid as displayed.
-    QStringList shownTitles()
-    {
-        QStringList result;
-        for (int row = 0; row < grid().rowCount(); ++row)
-            result << grid().cellText(row, 2);
-        return result;
-    }
+    QStringList shownTitles() { return testing_support::columnTexts(grid(), 2); }
 
     void pickDay(const QDate &day) { panel().calendar()->setSelectedDate(day); }
-    void search(int item, const QString &text)
-    {
-        panel().searchField()->setCurrentIndex(item);
-        panel().searchText()->setText(text);
-        QTest::mouseClick(panel().searchButton(), Qt::LeftButton);
-    }
+    void search(int item, const QString &text) { MainWindowHarness::search(panel(), item, text); }
 
     // Types into the editor of `field`, leaving the change in the editor.
     void typeInto(const QString &field, const QString &text)
@@ -135,18 +103,8 @@ struct Harness {
         QVERIFY(edit);
         edit->lineEdit()->setFocus();
         edit->lineEdit()->selectAll();
-        for (QChar ch : text) // also characters without a key of their own
-            QTest::sendKeyEvent(QTest::Click, edit->lineEdit(), Qt::Key_unknown, QString(ch), Qt::NoModifier);
+        testing_support::typeText(edit->lineEdit(), text);
     }
-
-    QVariant stored(const QString &sql)
-    {
-        data::Dataset read(window.connection(), data::WriteMode::Batch);
-        read.addSql(sql);
-        read.open();
-        return read.isEmpty() ? QVariant() : read.value(0);
-    }
-    qlonglong count(const QString &sql) { return stored(sql).toLongLong(); }
 };
 
 } // namespace
