@@ -4,7 +4,6 @@
 // by dropping them on the tree, the "W" and "M" buttons, the record dialog's two ways
 // in, record-tab edits that are never lost, and the panel's layout.
 #include "MainWindowHarness.h"
-#include "TestDatabase.h"
 #include "GroupTreeProbe.h"
 
 #include "common/GroupTreeCommands.h"
@@ -75,8 +74,8 @@ void seed(data::Connection &c)
 }
 
 // The main window on a seeded database of its own, with scripted platform services.
-struct Harness : testing_support::MainWindowHarness {
-    explicit Harness(const QString &folder) : MainWindowHarness(folder, kNow) { seed(window.connection()); }
+struct Harness : testing_support::OwnDatabase, testing_support::MainWindowHarness {
+    Harness() : MainWindowHarness(db.folder(), kNow) { seed(window.connection()); }
 
     ContactsPanel &panel() { return *window.contactsPanel(); }
     data::Dataset &list() { return panel().contactList(); }
@@ -166,8 +165,7 @@ class ContactsPanelTest : public QObject {
 private slots:
     void startsWithTheRootsContactsAndTheRecordTab()
     {
-        testing_support::TestDatabase db;
-        Harness h(db.folder());
+        Harness h;
         h.show();
         QCOMPARE(h.names(), QStringList{QStringLiteral("赵六")});
         QCOMPARE(h.panel().pages()->currentWidget(), static_cast<QWidget *>(h.panel().recordTab()));
@@ -197,8 +195,7 @@ private slots:
     {
         QFETCH(qint64, group);
         QFETCH(QStringList, listed);
-        testing_support::TestDatabase db;
-        Harness h(db.folder());
+        Harness h;
         h.show();
         h.selectGroup(kSubgroup); // logs of another contact first
         h.selectGroup(group);
@@ -214,8 +211,7 @@ private slots:
 
     void typicalRoadStoresANewCallAndItsSummary()
     {
-        testing_support::TestDatabase db;
-        Harness h(db.folder());
+        Harness h;
         h.show();
         h.selectGroup(kGroupA);
         QCOMPARE(h.currentName(), QStringLiteral("张三"));
@@ -262,8 +258,7 @@ private slots:
         QFETCH(int, item);
         QFETCH(QString, text);
         QFETCH(QStringList, listed);
-        testing_support::TestDatabase db;
-        Harness h(db.folder());
+        Harness h;
         h.show();
         h.selectGroup(kGroupA);
         h.grid().setCurrentRow(1); // 李四: a search that changes nothing keeps the row
@@ -287,8 +282,7 @@ private slots:
 
     void rowNumbersFollowTheDisplayOrder()
     {
-        testing_support::TestDatabase db;
-        Harness h(db.folder());
+        Harness h;
         h.show();
         h.selectGroup(kGroupA);
         QVERIFY(!h.grid().column(0).offersFilter());
@@ -330,8 +324,7 @@ private slots:
         QFETCH(bool, editingACall);
         QFETCH(std::optional<Button>, answer);
         QFETCH(QStringList, listed);
-        testing_support::TestDatabase db;
-        Harness h(db.folder());
+        Harness h;
         h.show();
         h.selectGroup(group);
         if (editingACall) {
@@ -378,8 +371,7 @@ private slots:
     // the filter hides; with none shown, "删除客户" asks nothing and deletes nothing.
     void deleteUnderAFilterActsOnShownContactsOnly()
     {
-        testing_support::TestDatabase db;
-        Harness h(db.folder());
+        Harness h;
         for (const char *sql : {
                  "INSERT INTO CUSHF (CUSHF_GUP_ID, CUSHF_NAM, CUSHF_E_MAIL) VALUES (5, '甲', 'a@example.com')",
                  "INSERT INTO CUSHF (CUSHF_GUP_ID, CUSHF_NAM) VALUES (5, '乙')",
@@ -426,8 +418,7 @@ private slots:
     // logs and the commands see no contact, though the group has some.
     void aGroupWhoseContactsAreAllFilteredOutShowsNoContact()
     {
-        testing_support::TestDatabase db;
-        Harness h(db.folder());
+        Harness h;
         h.show();
         h.selectGroup(kGroupA);
         controls::DataGrid &grid = h.grid();
@@ -474,8 +465,7 @@ private slots:
     {
         QFETCH(bool, group);
         QFETCH(QString, refusing);
-        testing_support::TestDatabase db;
-        Harness h(db.folder());
+        Harness h;
         h.show();
         h.selectGroup(group ? kSubgroup : kGroupA);
         const QStringList listed = h.names();
@@ -529,8 +519,7 @@ private slots:
         QFETCH(qint64, target);
         QFETCH(QStringList, listed);
         QFETCH(qint64, storedGroup);
-        testing_support::TestDatabase db;
-        Harness h(db.folder());
+        Harness h;
         h.show();
         h.selectGroup(group);
         if (!search.isEmpty())
@@ -566,8 +555,7 @@ private slots:
         QFETCH(QString, button);
         QFETCH(int, row);
         QFETCH(QString, opened);
-        testing_support::TestDatabase db;
-        Harness h(db.folder());
+        Harness h;
         h.show();
         h.selectGroup(kGroupA);
         h.grid().setCurrentRow(row);
@@ -592,8 +580,7 @@ private slots:
     void recordTabEditsAreNeverLost()
     {
         QFETCH(QString, then);
-        testing_support::TestDatabase db;
-        Harness h(db.folder());
+        Harness h;
         h.show();
         h.selectGroup(kGroupA);
         h.typeInto(QStringLiteral("CUSHF_MOB"), QStringLiteral("13711112222"));
@@ -623,8 +610,7 @@ private slots:
     void recordTabKeepsANameThatIsEmptied()
     {
         QFETCH(QString, then);
-        testing_support::TestDatabase db;
-        Harness h(db.folder());
+        Harness h;
         h.show();
         h.selectGroup(kGroupA);
         const QString sql = QStringLiteral("SELECT CUSHF_NAM FROM CUSHF WHERE CUSHF_CDE=1");
@@ -648,8 +634,7 @@ private slots:
 
     void theWindowHoldsAndWritesTheContactDatasets()
     {
-        testing_support::TestDatabase db;
-        Harness h(db.folder());
+        Harness h;
         h.show();
         h.selectGroup(kGroupA);
         contacts::ContactLogs &logs = h.panel().logs();
@@ -681,8 +666,7 @@ private slots:
     void theRecordDialogOpensForANewOrTheCurrentContact()
     {
         QFETCH(QString, way);
-        testing_support::TestDatabase db;
-        Harness h(db.folder());
+        Harness h;
         h.show();
         h.selectGroup(kGroupA);
         h.grid().setCurrentRow(1);
@@ -722,8 +706,7 @@ private slots:
 
     void layoutAndTabOrder()
     {
-        testing_support::TestDatabase db;
-        Harness h(db.folder());
+        Harness h;
         h.show();
         ContactsPanel &p = h.panel();
         QStringList bar;

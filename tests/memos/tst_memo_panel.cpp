@@ -5,7 +5,6 @@
 #include "EnterKeys.h"
 #include "GroupTreeProbe.h"
 #include "MainWindowHarness.h"
-#include "TestDatabase.h"
 
 #include "common/GroupTreeCommands.h"
 #include "controls/BoundCheckBox.h"
@@ -74,8 +73,8 @@ QStringList titles(const char *list)
 }
 
 // The main window on a seeded database of its own, with scripted platform services.
-struct Harness : testing_support::MainWindowHarness {
-    explicit Harness(const QString &folder) : MainWindowHarness(folder, kNow) { seed(window.connection()); }
+struct Harness : testing_support::OwnDatabase, testing_support::MainWindowHarness {
+    Harness() : MainWindowHarness(db.folder(), kNow) { seed(window.connection()); }
 
     MemoPanel &panel() { return *window.memoPanel(); }
     data::Dataset &list() { return panel().memoList(); }
@@ -115,8 +114,7 @@ class MemoPanelTest : public QObject {
 private slots:
     void startsWithTheRootsMemosBestFitted()
     {
-        testing_support::TestDatabase db;
-        Harness h(db.folder());
+        Harness h;
         h.show();
         QCOMPARE(h.shownTitles(), titles("根目录备忘"));
         QCOMPARE(h.list().sql(), QStringList{QStringLiteral("SELECT * FROM NTE WHERE NTE_GUP_ID=1")});
@@ -145,8 +143,7 @@ private slots:
     {
         QFETCH(qint64, group);
         QFETCH(QStringList, listed);
-        testing_support::TestDatabase db;
-        Harness h(db.folder());
+        Harness h;
         h.show();
         h.selectGroup(kHome);
         QTableView *view = h.grid().view();
@@ -175,8 +172,7 @@ private slots:
     {
         QFETCH(QString, listing);
         QFETCH(QStringList, after);
-        testing_support::TestDatabase db;
-        Harness h(db.folder());
+        Harness h;
         h.show();
         h.showMemos();
         h.selectGroup(kHome);
@@ -207,8 +203,7 @@ private slots:
 
     void withoutASelectedGroupNothingIsLoadedOrCreated()
     {
-        testing_support::TestDatabase db;
-        Harness h(db.folder());
+        Harness h;
         h.show();
         h.pickDay(QDate(2026, 5, 1)); // an empty list
         h.tree().selectNode({});
@@ -238,8 +233,7 @@ private slots:
         QFETCH(QString, listing);
         QFETCH(QString, way);
         QFETCH(QStringList, listed);
-        testing_support::TestDatabase db;
-        Harness h(db.folder());
+        Harness h;
         h.show();
         h.showMemos();
         h.selectGroup(kWork);
@@ -285,8 +279,7 @@ private slots:
     void editsAreNeverLost()
     {
         QFETCH(QString, then);
-        testing_support::TestDatabase db;
-        Harness h(db.folder());
+        Harness h;
         h.show();
         h.showMemos();
         h.selectGroup(kWork);
@@ -314,8 +307,7 @@ private slots:
     // The check box and the reminder moment reach the file as the user sets them.
     void reminderSwitchAndMomentAreStored()
     {
-        testing_support::TestDatabase db;
-        Harness h(db.folder());
+        Harness h;
         h.show();
         h.showMemos();
         h.selectGroup(kHome);
@@ -347,8 +339,7 @@ private slots:
     void deleteRemovesTheShownCurrentMemoAtOnce()
     {
         QFETCH(QString, situation);
-        testing_support::TestDatabase db;
-        Harness h(db.folder());
+        Harness h;
         h.show();
         h.showMemos();
         h.selectGroup(kWork);
@@ -384,8 +375,7 @@ private slots:
     {
         QFETCH(QDate, day);
         QFETCH(QStringList, listed);
-        testing_support::TestDatabase db;
-        Harness h(db.folder());
+        Harness h;
         h.show();
         h.showMemos();
         h.selectGroup(kEmptyGroup);
@@ -427,8 +417,7 @@ private slots:
         QFETCH(int, item);
         QFETCH(QString, text);
         QFETCH(QStringList, listed);
-        testing_support::TestDatabase db;
-        Harness h(db.folder());
+        Harness h;
         h.show();
         h.showMemos();
         h.selectGroup(kHome);
@@ -460,8 +449,7 @@ private slots:
     // the group with its memos: no reload is left holding an edit of a memo that is gone.
     void aGroupDeleteWithAnUnsavedEditDoesNotTrapTheUser()
     {
-        testing_support::TestDatabase db;
-        Harness h(db.folder());
+        Harness h;
         h.show();
         h.showMemos();
         h.selectGroup(kHome);
@@ -488,8 +476,7 @@ private slots:
     // not dropped by it.
     void aReloadWritesAMemoWhoseWriteFailed()
     {
-        testing_support::TestDatabase db;
-        Harness h(db.folder());
+        Harness h;
         h.show();
         h.showMemos();
         h.selectGroup(kWork);
@@ -510,8 +497,7 @@ private slots:
 
     void theWindowWritesTheMemoListAtItsCloseButKeepsItsControls()
     {
-        testing_support::TestDatabase db;
-        Harness h(db.folder());
+        Harness h;
         h.show();
         h.window.DisableDataControls();
         QVERIFY(!h.list().controlsDisabled());
@@ -524,8 +510,7 @@ private slots:
 
     void layoutAndTabOrder()
     {
-        testing_support::TestDatabase db;
-        Harness h(db.folder());
+        Harness h;
         h.show();
         h.showMemos();
         MemoPanel &p = h.panel();
@@ -592,8 +577,7 @@ private slots:
     {
         QFETCH(Qt::Key, key);
         QFETCH(Qt::KeyboardModifiers, modifiers);
-        testing_support::TestDatabase db;
-        Harness h(db.folder());
+        Harness h;
         h.show();
         h.showMemos();
         const QList<controls::BoundEditor *> &chain = h.panel().editor()->editors();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "MainWindow.h"
+#include "TestDatabase.h"
 #include "controls/DataGrid.h"
 #include "data/Dataset.h"
 #include "platform_fakes/FixedClock.h"
@@ -33,6 +34,12 @@ inline void typeText(QWidget *widget, const QString &text)
     for (QChar ch : text)
         QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(ch), Qt::NoModifier);
 }
+
+// A database of its own for a harness: as its first base, it is made before the window
+// that opens it and removed after the window.
+struct OwnDatabase {
+    TestDatabase db;
+};
 
 // The window with message boxes of type `Boxes` and a file dialog of type `FileDialog`
 // (a test may bring fakes of its own).

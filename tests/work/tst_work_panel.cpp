@@ -4,7 +4,6 @@
 // with its attachments (also when the file refuses), attaching, removing and opening
 // files, commands that act only on the task the user sees, and the panel's layout.
 #include "MainWindowHarness.h"
-#include "TestDatabase.h"
 
 #include "controls/BoundCheckBox.h"
 #include "controls/BoundComboBox.h"
@@ -100,13 +99,8 @@ public:
     std::optional<QString> saveDocument(QWidget *, const DocumentKind &) override { return std::nullopt; }
 };
 
-// The database goes before the window over it and after it.
-struct OwnDatabase {
-    testing_support::TestDatabase db;
-};
-
 // The main window on a seeded database of its own, with scripted platform services.
-struct Harness : OwnDatabase, testing_support::MainWindowHarnessWith<Boxes, FileDialog> {
+struct Harness : testing_support::OwnDatabase, testing_support::MainWindowHarnessWith<Boxes, FileDialog> {
     explicit Harness(bool seeded = true) : MainWindowHarnessWith(db.folder(), kNow)
     {
         if (seeded)
