@@ -4,6 +4,7 @@
 // engine error ends it at the failing step.
 #include "ContactLogs.h"
 
+#include "common/AttachmentChooser.h"
 #include "controls/BoundComboBox.h"
 #include "controls/BoundDateEdit.h"
 #include "controls/BoundMemo.h"
@@ -18,7 +19,6 @@
 #include "platform/MessageBoxes.h"
 #include "platform/Shell.h"
 
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -208,15 +208,9 @@ void ContactLogs::RzToolButton4Click()
 {
     if (!files_.contactCode)
         return;
-    const std::optional<QString> chosen = fileDialog_.openFile(owner_, QString());
-    if (!chosen || chosen->isEmpty())
+    const std::optional<QString> chosen = common::chooseAttachment(fileDialog_, boxes_, owner_);
+    if (!chosen)
         return;
-    if (!QFileInfo(*chosen).isFile()) {
-        boxes_.ask(owner_, QStringLiteral("文件不存在"), *chosen + QStringLiteral(" 不存在！"), Boxes::Ok,
-                   Boxes::Icon::Information);
-        return;
-    }
-    // Only the path is kept; the file is neither copied nor read.
     Dataset &d = *files_.dataset;
     d.append();
     d.setValue(QStringLiteral("CUSFLE_FILE_NAM"), *chosen);

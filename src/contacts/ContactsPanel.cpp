@@ -17,7 +17,6 @@
 #include "platform/MessageBoxes.h"
 
 #include <QComboBox>
-#include <QLabel>
 #include <QLineEdit>
 #include <QSplitter>
 #include <QTabWidget>
@@ -99,27 +98,13 @@ void ContactsPanel::buildLayout(ContactServices services)
                                       QStringLiteral("新客户"));
     BtnDelete_ = controls::addToolButton(toolBar_, QStringLiteral("BtnDelete"), controls::ToolPicture::Delete,
                                          QStringLiteral("删除客户"));
-    auto *fieldLabel = new QLabel(QStringLiteral("  查找字段 "), toolBar_);
-    toolBar_->addWidget(fieldLabel);
-    cb_Field_ = new QComboBox(toolBar_);
-    cb_Field_->setObjectName(QStringLiteral("cb_Field"));
-    cb_Field_->setAccessibleName(QStringLiteral("查找字段"));
-    cb_Field_->setEditable(false); // only its items
-    cb_Field_->addItem(QString());
+    QStringList searchItems{QString()}; // item 0 chooses no field
     for (const ContactField *field : contactFieldsBy(&ContactField::searchItem))
-        cb_Field_->addItem(field->captionText());
-    cb_Field_->setMinimumContentsLength(6);
-    cb_Field_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    fieldLabel->setBuddy(cb_Field_);
-    toolBar_->addWidget(cb_Field_);
-    auto *textLabel = new QLabel(QStringLiteral("  查找内容 "), toolBar_);
-    toolBar_->addWidget(textLabel);
-    te_Search_ = new QLineEdit(toolBar_);
-    te_Search_->setObjectName(QStringLiteral("te_Search"));
-    te_Search_->setAccessibleName(QStringLiteral("查找内容"));
-    te_Search_->setFixedWidth(te_Search_->fontMetrics().horizontalAdvance(QLatin1Char('M')) * 16);
-    textLabel->setBuddy(te_Search_);
-    toolBar_->addWidget(te_Search_);
+        searchItems << field->captionText();
+    const controls::ToolBarSearch search =
+        controls::addSearchFields(toolBar_, QStringLiteral("cb_Field"), searchItems, QStringLiteral("te_Search"));
+    cb_Field_ = search.field;
+    te_Search_ = search.text;
     btn_Found_ = controls::addToolButton(toolBar_, QStringLiteral("btn_Found"), controls::ToolPicture::Search,
                                          QStringLiteral("查找"));
 

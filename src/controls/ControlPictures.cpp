@@ -9,6 +9,7 @@
 #include <QPixmap>
 
 #include <array>
+#include <initializer_list>
 
 namespace controls {
 
@@ -47,18 +48,22 @@ QIcon makeIcon(Draw draw, int size)
     return icon;
 }
 
+// A closed outline through `corners`, in order.
+QPainterPath closedPath(std::initializer_list<QPointF> corners)
+{
+    QPainterPath path;
+    path.addPolygon(QPolygonF(corners));
+    path.closeSubpath();
+    return path;
+}
+
 // --- tree pictures, 16 x 16 ---
 
 const QColor folderOutline(150, 105, 30);
 
 void folderBack(QPainter &p, const QColor &upper, const QColor &lower)
 {
-    QPainterPath tab;
-    tab.moveTo(1.5, 4.5);
-    tab.lineTo(1.5, 2.5);
-    tab.lineTo(6.0, 2.5);
-    tab.lineTo(7.5, 4.5);
-    tab.closeSubpath();
+    const QPainterPath tab = closedPath({{1.5, 4.5}, {1.5, 2.5}, {6.0, 2.5}, {7.5, 4.5}});
     p.setPen(outline(folderOutline));
     p.setBrush(lower);
     p.drawPath(tab);
@@ -79,12 +84,7 @@ void drawOpenFolder(QPainter &p)
     p.setPen(outline(QColor(130, 130, 130)));
     p.setBrush(Qt::white);
     p.drawRect(QRectF(3.5, 3.5, 9, 5));
-    QPainterPath flap;
-    flap.moveTo(4.0, 7.5);
-    flap.lineTo(15.5, 7.5);
-    flap.lineTo(13.0, 13.5);
-    flap.lineTo(1.5, 13.5);
-    flap.closeSubpath();
+    const QPainterPath flap = closedPath({{4.0, 7.5}, {15.5, 7.5}, {13.0, 13.5}, {1.5, 13.5}});
     p.setPen(outline(folderOutline));
     p.setBrush(vertical(7.5, 13.5, QColor(255, 236, 168), QColor(244, 204, 98)));
     p.drawPath(flap);
@@ -101,11 +101,7 @@ void drawRoot(QPainter &p)
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(140, 90, 45));
     p.drawRect(QRectF(6.5, 9.5, 3, 5));
-    QPainterPath roof;
-    roof.moveTo(0.5, 8.5);
-    roof.lineTo(8.0, 1.5);
-    roof.lineTo(15.5, 8.5);
-    roof.closeSubpath();
+    const QPainterPath roof = closedPath({{0.5, 8.5}, {8.0, 1.5}, {15.5, 8.5}});
     p.setPen(outline(QColor(125, 35, 24)));
     p.setBrush(vertical(1.5, 8.5, QColor(226, 92, 70), QColor(190, 58, 40)));
     p.drawPath(roof);
@@ -113,13 +109,7 @@ void drawRoot(QPainter &p)
 
 void page(QPainter &p, qreal right, qreal bottom, int lines)
 {
-    QPainterPath sheet;
-    sheet.moveTo(2.5, 1.5);
-    sheet.lineTo(right - 3, 1.5);
-    sheet.lineTo(right, 4.5);
-    sheet.lineTo(right, bottom);
-    sheet.lineTo(2.5, bottom);
-    sheet.closeSubpath();
+    const QPainterPath sheet = closedPath({{2.5, 1.5}, {right - 3, 1.5}, {right, 4.5}, {right, bottom}, {2.5, bottom}});
     p.setPen(outline(QColor(110, 110, 110)));
     p.setBrush(Qt::white);
     p.drawPath(sheet);
@@ -217,15 +207,8 @@ void drawBackup(QPainter &p)
     p.setPen(Qt::NoPen);
     p.setBrush(edge);
     p.drawRoundedRect(QRectF(12.5, 19.5, 7, 4), 1, 1);
-    QPainterPath arrow;
-    arrow.moveTo(13.5, 1.5);
-    arrow.lineTo(18.5, 1.5);
-    arrow.lineTo(18.5, 7.5);
-    arrow.lineTo(22.5, 7.5);
-    arrow.lineTo(16.0, 14.5);
-    arrow.lineTo(9.5, 7.5);
-    arrow.lineTo(13.5, 7.5);
-    arrow.closeSubpath();
+    const QPainterPath arrow =
+        closedPath({{13.5, 1.5}, {18.5, 1.5}, {18.5, 7.5}, {22.5, 7.5}, {16.0, 14.5}, {9.5, 7.5}, {13.5, 7.5}});
     p.setPen(outline(QColor(30, 110, 40)));
     p.setBrush(vertical(1.5, 14.5, QColor(90, 196, 100), QColor(40, 150, 60)));
     p.drawPath(arrow);
@@ -252,12 +235,7 @@ void drawDelete(QPainter &p)
     p.drawRect(QRectF(6.5, 1.5, 3, 2));
     p.setBrush(QColor(150, 150, 150));
     p.drawRect(QRectF(2.5, 3.5, 11, 2));
-    QPainterPath bin;
-    bin.moveTo(3.5, 5.5);
-    bin.lineTo(12.5, 5.5);
-    bin.lineTo(11.5, 14.5);
-    bin.lineTo(4.5, 14.5);
-    bin.closeSubpath();
+    const QPainterPath bin = closedPath({{3.5, 5.5}, {12.5, 5.5}, {11.5, 14.5}, {4.5, 14.5}});
     p.setBrush(vertical(5.5, 14.5, QColor(215, 215, 215), QColor(170, 170, 170)));
     p.drawPath(bin);
     for (const qreal x : {6.5, 8.0, 9.5})

@@ -16,7 +16,6 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSplitter>
@@ -72,28 +71,11 @@ void MemoPanel::buildToolBar()
     RzToolButton9_ = controls::addToolButton(toolBar_, QStringLiteral("RzToolButton9"), ToolPicture::Delete,
                                              QStringLiteral("删除备忘录"));
     toolBar_->addSeparator();
-    auto *fieldLabel = new QLabel(QStringLiteral("  查找字段 "), toolBar_);
-    toolBar_->addWidget(fieldLabel);
-    cb_Memo_ = new QComboBox(toolBar_);
-    cb_Memo_->setObjectName(QStringLiteral("cb_Memo"));
-    cb_Memo_->setAccessibleName(QStringLiteral("查找字段"));
-    cb_Memo_->setEditable(false); // only its items
-    cb_Memo_->addItems(memoSearchItems());
-    cb_Memo_->setMinimumContentsLength(6);
-    cb_Memo_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    fieldLabel->setBuddy(cb_Memo_);
-    toolBar_->addWidget(cb_Memo_);
-    auto *textLabel = new QLabel(QStringLiteral("  查找内容 "), toolBar_);
-    toolBar_->addWidget(textLabel);
-    te_Memo_ = new QLineEdit(toolBar_);
-    te_Memo_->setObjectName(QStringLiteral("te_Memo"));
-    te_Memo_->setAccessibleName(QStringLiteral("查找内容"));
-    te_Memo_->setFixedWidth(te_Memo_->fontMetrics().horizontalAdvance(QLatin1Char('M')) * 16);
-    textLabel->setBuddy(te_Memo_);
-    toolBar_->addWidget(te_Memo_);
-    RzBitBtn2_ = new QPushButton(controls::toolPicture(ToolPicture::Search), QStringLiteral("查找"), toolBar_);
-    RzBitBtn2_->setObjectName(QStringLiteral("RzBitBtn2"));
-    RzBitBtn2_->setAccessibleName(QStringLiteral("查找"));
+    const controls::ToolBarSearch search = controls::addSearchFields(toolBar_, QStringLiteral("cb_Memo"),
+                                                                     memoSearchItems(), QStringLiteral("te_Memo"));
+    cb_Memo_ = search.field;
+    te_Memo_ = search.text;
+    RzBitBtn2_ = controls::makeSearchButton(QStringLiteral("RzBitBtn2"), toolBar_);
     toolBar_->addWidget(RzBitBtn2_);
 }
 

@@ -5,6 +5,7 @@
 
 #include "TaskEditor.h"
 #include "TaskFields.h"
+#include "common/AttachmentChooser.h"
 #include "controls/BoundEditor.h"
 #include "controls/DataGrid.h"
 #include "controls/PanelToolBar.h"
@@ -19,7 +20,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -110,20 +110,13 @@ void WorkPanel::buildLayout()
     auto *search = new QGridLayout;
     search->setHorizontalSpacing(4);
     search->setVerticalSpacing(4);
-    cb_FieldWrk_ = new QComboBox(left);
-    cb_FieldWrk_->setObjectName(QStringLiteral("cb_FieldWrk"));
-    cb_FieldWrk_->setAccessibleName(QStringLiteral("查找字段"));
-    cb_FieldWrk_->addItems(taskSearchItems());
+    cb_FieldWrk_ = controls::makeSearchFieldBox(QStringLiteral("cb_FieldWrk"), taskSearchItems(), left);
     auto *fieldLabel = new QLabel(QStringLiteral("查找字段"), left);
     fieldLabel->setBuddy(cb_FieldWrk_);
-    te_Wrk_ = new QLineEdit(left);
-    te_Wrk_->setObjectName(QStringLiteral("te_Wrk"));
-    te_Wrk_->setAccessibleName(QStringLiteral("查找内容"));
+    te_Wrk_ = controls::makeSearchTextEdit(QStringLiteral("te_Wrk"), left);
     auto *textLabel = new QLabel(QStringLiteral("查找内容"), left);
     textLabel->setBuddy(te_Wrk_);
-    RzBitBtn1_ = new QPushButton(controls::toolPicture(controls::ToolPicture::Search), QStringLiteral("查找"), left);
-    RzBitBtn1_->setObjectName(QStringLiteral("RzBitBtn1"));
-    RzBitBtn1_->setAccessibleName(QStringLiteral("查找"));
+    RzBitBtn1_ = controls::makeSearchButton(QStringLiteral("RzBitBtn1"), left);
     search->addWidget(fieldLabel, 0, 0);
     search->addWidget(cb_FieldWrk_, 0, 1);
     search->addWidget(textLabel, 1, 0);
@@ -453,20 +446,14 @@ void WorkPanel::Button1Click()
     if (!id)
         return;
     const data::Bookmark task = WRKHF_Tab_.bookmark();
-    const std::optional<QString> chosen = fileDialog_.openFile(owner_, QString());
-    if (!chosen || chosen->isEmpty())
+    const std::optional<QString> chosen = common::chooseAttachment(fileDialog_, boxes_, owner_);
+    if (!chosen)
         return;
-    if (!QFileInfo(*chosen).isFile()) {
-        boxes_.ask(owner_, QStringLiteral("文件不存在"), *chosen + QStringLiteral(" 不存在！"), Boxes::Ok,
-                   Boxes::Icon::Information);
-        return;
-    }
     // The file goes to the task that was current when "+" was pressed, if it is still listed.
     if (!returnToTask(task, *id))
         return;
     if (attachmentsTask_ != id)
         showAttachmentsOf(id);
-    // Only the path is kept; the file is neither copied nor read.
     writeAttachments([&] {
         WRKFLE_Quy_.append();
         WRKFLE_Quy_.setValue(kFileField, *chosen);

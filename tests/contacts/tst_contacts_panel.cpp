@@ -4,7 +4,6 @@
 // by dropping them on the tree, the "W" and "M" buttons, the record dialog's two ways
 // in, record-tab edits that are never lost, and the panel's layout.
 #include "MainWindowHarness.h"
-#include "TestDatabase.h"
 #include "GroupTreeProbe.h"
 
 #include "common/GroupTreeCommands.h"
@@ -40,6 +39,8 @@ using Button = platform::MessageBoxes::Button;
 
 namespace {
 
+using testing_support::typeText;
+
 const QDateTime kNow(QDate(2026, 5, 20), QTime(9, 30, 0));
 
 // Groups 2 and 3 under the root, 4 under 2, and 5 without contacts. Contacts 1 to 3 are
@@ -72,16 +73,9 @@ void seed(data::Connection &c)
         c.execute(QString::fromUtf8(sql));
 }
 
-// Types `text` as key presses, also characters without a key of their own.
-void typeText(QWidget *widget, const QString &text)
-{
-    for (QChar ch : text)
-        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-}
-
 // The main window on a seeded database of its own, with scripted platform services.
-struct Harness : testing_support::MainWindowHarness {
-    explicit Harness(const QString &folder) : MainWindowHarness(folder, kNow) { seed(window.connection()); }
+struct Harness : testing_support::OwnDatabase, testing_support::MainWindowHarness {
+    Harness() : MainWindowHarness(db.folder(), kNow) { seed(window.connection()); }
 
     ContactsPanel &panel() { return *window.contactsPanel(); }
     data::Dataset &list() { return panel().contactList(); }
@@ -94,31 +88,10 @@ struct Harness : testing_support::MainWindowHarness {
     void selectGroup(qint64 groupId) { tree().selectNode(node(groupId)); }
 
     // The names in the list as displayed.
-    QStringList names()
-    {
-        QStringList result;
-        for (int row = 0; row < grid().rowCount(); ++row)
-            result << grid().cellText(row, 1);
-        return result;
-    }
+    QStringList names() { return testing_support::columnTexts(grid(), 1); }
     QString currentName() { return list().isEmpty() ? QString() : list().asString(QStringLiteral("CUSHF_NAM")); }
 
-    // The first value of a one-off read.
-    QVariant stored(const QString &sql)
-    {
-        data::Dataset read(window.connection(), data::WriteMode::Batch);
-        read.addSql(sql);
-        read.open();
-        return read.isEmpty() ? QVariant() : read.value(0);
-    }
-    qlonglong count(const QString &sql) { return stored(sql).toLongLong(); }
-
-    void search(int item, const QString &text)
-    {
-        panel().searchField()->setCurrentIndex(item);
-        panel().searchText()->setText(text);
-        QTest::mouseClick(panel().searchButton(), Qt::LeftButton);
-    }
+    void search(int item, const QString &text) { MainWindowHarness::search(panel(), item, text); }
 
     // Types into the record tab's editor of `field`, leaving the change in the editor.
     void typeInto(const QString &field, const QString &text)
@@ -192,8 +165,7 @@ class ContactsPanelTest : public QObject {
 private slots:
     void startsWithTheRootsContactsAndTheRecordTab()
     {
-        testing_support::TestDatabase db;
-        Harness h(db.folder());
+        Harness h;
         h.show();
         QCOMPARE(h.names(), QStringList{QStringLiteral("赵六")});
         QCOMPARE(h.panel().pages()->currentWidget(), static_cast<QWidget *>(h.panel().recordTab()));
@@ -223,8 +195,7 @@ private slots:
     {
         QFETCH(qint64, group);
         QFETCH(QStringList, listed);
-        testing_support::TestDatabase db;
-        Harness h(db.folder());
+        Harness h;
         h.show();
         h.selectGroup(kSubgroup); // logs of another contact first
         h.selectGroup(group);
@@ -240,8 +211,7 @@ private slots:
 
     void typicalRoadStoresANewCallAndItsSummary()
     {
-        testing_support::TestDatabase db;
-        Harness h(db.folder());
+        Harness h;
         h.show();
         h.selectGroup(kGroupA);
         QCOMPARE(h.currentName(), QStringLiteral("张三"));
@@ -288,8 +258,7 @@ private slots:
         QFETCH(int, item);
         QFETCH(QString, text);
         QFETCH(QStringList, listed);
-        testing_support::TestDatabase db;
-        Harness h(db.folder());
+        Harness h;
         h.show();
         h.selectGroup(kGroupA);
         h.grid().setCurrentRow(1); // 李四: a search that changes nothing keeps the row
@@ -313,8 +282,7 @@ private slots:
 
     void rowNumbersFollowTheDisplayOrder()
     {
-        testing_support::TestDatabase db;
-        Harness h(db.folder());
+        Harness h;
         h.show();
         h.selectGroup(kGroupA);
         QVERIFY(!h.grid().column(0).offersFilter());
@@ -356,8 +324,7 @@ private slots:
         QFETCH(bool, editingACall);
         QFETCH(std::optional<Button>, answer);
         QFETCH(QStringList, listed);
-        testing_support::TestDatabase db;
-        Harness h(db.folder());
+        Harness h;
         h.show();
         h.selectGroup(group);
         if (editingACall) {
@@ -404,8 +371,7 @@ private slots:
     // the filter hides; with none shown, "删除客户" asks nothing and deletes nothing.
     void deleteUnderAFilterActsOnShownContactsOnly()
     {
-        testing_support::TestDatabase db;
-        Harness h(db.folder());
+        Harness h;
         for (const char *sql : {
                  "INSERT INTO CUSHF (CUSHF_GUP_ID, CUSHF_NAM, CUSHF_E_MAIL) VALUES (5, '甲', 'a@example.com')",
                  "INSERT INTO CUSHF (CUSHF_GUP_ID, CUSHF_NAM) VALUES (5, '乙')",
@@ -452,8 +418,7 @@ private slots:
     // logs and the commands see no contact, though the group has some.
     void aGroupWhoseContactsAreAllFilteredOutShowsNoContact()
     {
-        testing_support::TestDatabase db;
-        Harness h(db.folder());
+        Harness h;
         h.show();
         h.selectGroup(kGroupA);
         controls::DataGrid &grid = h.grid();
@@ -500,8 +465,7 @@ private slots:
     {
         QFETCH(bool, group);
         QFETCH(QString, refusing);
-        testing_support::TestDatabase db;
-        Harness h(db.folder());
+        Harness h;
         h.show();
         h.selectGroup(group ? kSubgroup : kGroupA);
         const QStringList listed = h.names();
@@ -555,8 +519,7 @@ private slots:
         QFETCH(qint64, target);
         QFETCH(QStringList, listed);
         QFETCH(qint64, storedGroup);
-        testing_support::TestDatabase db;
-        Harness h(db.folder());
+        Harness h;
         h.show();
         h.selectGroup(group);
         if (!search.isEmpty())
@@ -592,8 +555,7 @@ private slots:
         QFETCH(QString, button);
         QFETCH(int, row);
         QFETCH(QString, opened);
-        testing_support::TestDatabase db;
-        Harness h(db.folder());
+        Harness h;
         h.show();
         h.selectGroup(kGroupA);
         h.grid().setCurrentRow(row);
@@ -618,8 +580,7 @@ private slots:
     void recordTabEditsAreNeverLost()
     {
         QFETCH(QString, then);
-        testing_support::TestDatabase db;
-        Harness h(db.folder());
+        Harness h;
         h.show();
         h.selectGroup(kGroupA);
         h.typeInto(QStringLiteral("CUSHF_MOB"), QStringLiteral("13711112222"));
@@ -649,8 +610,7 @@ private slots:
     void recordTabKeepsANameThatIsEmptied()
     {
         QFETCH(QString, then);
-        testing_support::TestDatabase db;
-        Harness h(db.folder());
+        Harness h;
         h.show();
         h.selectGroup(kGroupA);
         const QString sql = QStringLiteral("SELECT CUSHF_NAM FROM CUSHF WHERE CUSHF_CDE=1");
@@ -674,8 +634,7 @@ private slots:
 
     void theWindowHoldsAndWritesTheContactDatasets()
     {
-        testing_support::TestDatabase db;
-        Harness h(db.folder());
+        Harness h;
         h.show();
         h.selectGroup(kGroupA);
         contacts::ContactLogs &logs = h.panel().logs();
@@ -707,8 +666,7 @@ private slots:
     void theRecordDialogOpensForANewOrTheCurrentContact()
     {
         QFETCH(QString, way);
-        testing_support::TestDatabase db;
-        Harness h(db.folder());
+        Harness h;
         h.show();
         h.selectGroup(kGroupA);
         h.grid().setCurrentRow(1);
@@ -748,8 +706,7 @@ private slots:
 
     void layoutAndTabOrder()
     {
-        testing_support::TestDatabase db;
-        Harness h(db.folder());
+        Harness h;
         h.show();
         ContactsPanel &p = h.panel();
         QStringList bar;

@@ -1,5 +1,6 @@
 // The filter dialogs and the filter text once the program has installed its Chinese
 // texts: replaced texts show everywhere, texts the table does not list keep English.
+#include "NamedWidget.h"
 #include "common/ChineseTexts.h"
 #include "controls/CustomFilterDialog.h"
 #include "controls/FilterBuilderDialog.h"
@@ -17,19 +18,12 @@
 
 using namespace controls;
 
+using testing_support::named;
+
 namespace {
 
 const std::vector<QString> kCaptions = {QStringLiteral("姓名"), QStringLiteral("性别")};
 const QStringList kFields = {QStringLiteral("CUSHF_NAM"), QStringLiteral("CUSHF_SEX")};
-
-template <typename T>
-T *named(const QWidget *parent, const char *name)
-{
-    T *w = parent->findChild<T *>(QLatin1String(name));
-    if (!w)
-        qFatal("no widget named %s", name);
-    return w;
-}
 
 QStringList itemTexts(const QComboBox *combo)
 {

@@ -1,6 +1,7 @@
 // The custom filter dialog and the filter builder, driven through their widgets over
 // rows read from a real database: what they produce selects the same rows as the
 // equivalent drop-down choice, bad values keep them open, filter files open and save.
+#include "NamedWidget.h"
 #include "TestDatabase.h"
 #include "controls/CustomFilterDialog.h"
 #include "controls/FilterBuilderDialog.h"
@@ -30,6 +31,8 @@ using namespace controls;
 
 Q_DECLARE_METATYPE(controls::FilterCriteria)
 
+using testing_support::named;
+
 namespace {
 
 const QDate kToday(2024, 3, 13);
@@ -51,15 +54,6 @@ FilterCriteria dropDownChoice(int column, FilterNode condition, const FilterCrit
     FilterCriteria c = start;
     c.setColumnFilter(column, condition);
     return c;
-}
-
-template <typename T>
-T *named(const QWidget *parent, const char *name)
-{
-    T *w = parent->findChild<T *>(QLatin1String(name));
-    if (!w)
-        qFatal("no widget named %s", name);
-    return w;
 }
 
 void chooseOperator(QComboBox *ops, FilterOp op)

@@ -2,10 +2,9 @@
 // at start, a group's memos, showing the panel again, new memos, edits that are never
 // lost, deleting, the calendar day, the search, a group delete with an unsaved edit,
 // the panel's layout, tab order and Enter rule.
-#include "MainWindow.h"
 #include "EnterKeys.h"
 #include "GroupTreeProbe.h"
-#include "TestDatabase.h"
+#include "MainWindowHarness.h"
 
 #include "common/GroupTreeCommands.h"
 #include "controls/BoundCheckBox.h"
@@ -19,11 +18,6 @@
 #include "data/Dataset.h"
 #include "memos/MemoEditor.h"
 #include "memos/MemoPanel.h"
-#include "platform_fakes/FixedClock.h"
-#include "platform_fakes/FixedExecutableFolder.h"
-#include "platform_fakes/RecordingShell.h"
-#include "platform_fakes/ScriptedFileDialog.h"
-#include "platform_fakes/ScriptedMessageBoxes.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -79,18 +73,8 @@ QStringList titles(const char *list)
 }
 
 // The main window on a seeded database of its own, with scripted platform services.
-struct Harness {
-    explicit Harness(const QString &folder)
-        : clock(kNow), folder(folder), window(Services{boxes, fileDialog, shell, clock, this->folder})
-    {
-        seed(window.connection());
-    }
-    platform::ScriptedMessageBoxes boxes;
-    platform::ScriptedFileDialog fileDialog;
-    platform::RecordingShell shell;
-    platform::FixedClock clock;
-    platform::FixedExecutableFolder folder;
-    TFrm_Main window;
+struct Harness : testing_support::OwnDatabase, testing_support::MainWindowHarness {
+    Harness() : MainWindowHarness(db.folder(), kNow) { seed(window.connection()); }
 
     MemoPanel &panel() { return *window.memoPanel(); }
     data::Dataset &list() { return panel().memoList(); }
@@ -98,13 +82,7 @@ struct Harness {
     controls::GroupTree &tree() { return *panel().tree(); }
     common::GroupTreeCommands &commands() { return *panel().treeCommands(); }
 
-    void show()
-    {
-        window.resize(1200, 800);
-        window.show();
-        QApplication::setActiveWindow(&window);
-        QVERIFY(QTest::qWaitForWindowActive(&window));
-    }
+    void show() { MainWindowHarness::show(QSize(1200, 800)); }
     void showMemos() { QTest::mouseClick(window.findChild<QToolButton *>(QStringLiteral("RzToolbarButton3")), Qt::LeftButton); }
 
     QModelIndex node(qint64 groupId) { return testing_support::nodeOf(tree(), groupId); }
@@ -112,21 +90,10 @@ struct Harness {
     qint64 selectedGroup() { return controls::GroupTree::groupId(tree().selectedNode()); }
 
     // The titles in the grid as displayed.
-    QStringList shownTitles()
-    {
-        QStringList result;
-        for (int row = 0; row < grid().rowCount(); ++row)
-            result << grid().cellText(row, 2);
-        return result;
-    }
+    QStringList shownTitles() { return testing_support::columnTexts(grid(), 2); }
 
     void pickDay(const QDate &day) { panel().calendar()->setSelectedDate(day); }
-    void search(int item, const QString &text)
-    {
-        panel().searchField()->setCurrentIndex(item);
-        panel().searchText()->setText(text);
-        QTest::mouseClick(panel().searchButton(), Qt::LeftButton);
-    }
+    void search(int item, const QString &text) { MainWindowHarness::search(panel(), item, text); }
 
     // Types into the editor of `field`, leaving the change in the editor.
     void typeInto(const QString &field, const QString &text)
@@ -135,18 +102,8 @@ struct Harness {
         QVERIFY(edit);
         edit->lineEdit()->setFocus();
         edit->lineEdit()->selectAll();
-        for (QChar ch : text) // also characters without a key of their own
-            QTest::sendKeyEvent(QTest::Click, edit->lineEdit(), Qt::Key_unknown, QString(ch), Qt::NoModifier);
+        testing_support::typeText(edit->lineEdit(), text);
     }
-
-    QVariant stored(const QString &sql)
-    {
-        data::Dataset read(window.connection(), data::WriteMode::Batch);
-        read.addSql(sql);
-        read.open();
-        return read.isEmpty() ? QVariant() : read.value(0);
-    }
-    qlonglong count(const QString &sql) { return stored(sql).toLongLong(); }
 };
 
 } // namespace
@@ -157,8 +114,7 @@ class MemoPanelTest : public QObject {
 private slots:
     void startsWithTheRootsMemosBestFitted()
     {
-        testing_support::TestDatabase db;
-        Harness h(db.folder());
+        Harness h;
         h.show();
         QCOMPARE(h.shownTitles(), titles("根目录备忘"));
         QCOMPARE(h.list().sql(), QStringList{QStringLiteral("SELECT * FROM NTE WHERE NTE_GUP_ID=1")});
@@ -187,8 +143,7 @@ private slots:
     {
         QFETCH(qint64, group);
         QFETCH(QStringList, listed);
-        testing_support::TestDatabase db;
-        Harness h(db.folder());
+        Harness h;
         h.show();
         h.selectGroup(kHome);
         QTableView *view = h.grid().view();
@@ -217,8 +172,7 @@ private slots:
     {
         QFETCH(QString, listing);
         QFETCH(QStringList, after);
-        testing_support::TestDatabase db;
-        Harness h(db.folder());
+        Harness h;
         h.show();
         h.showMemos();
         h.selectGroup(kHome);
@@ -249,8 +203,7 @@ private slots:
 
     void withoutASelectedGroupNothingIsLoadedOrCreated()
     {
-        testing_support::TestDatabase db;
-        Harness h(db.folder());
+        Harness h;
         h.show();
         h.pickDay(QDate(2026, 5, 1)); // an empty list
         h.tree().selectNode({});
@@ -280,8 +233,7 @@ private slots:
         QFETCH(QString, listing);
         QFETCH(QString, way);
         QFETCH(QStringList, listed);
-        testing_support::TestDatabase db;
-        Harness h(db.folder());
+        Harness h;
         h.show();
         h.showMemos();
         h.selectGroup(kWork);
@@ -327,8 +279,7 @@ private slots:
     void editsAreNeverLost()
     {
         QFETCH(QString, then);
-        testing_support::TestDatabase db;
-        Harness h(db.folder());
+        Harness h;
         h.show();
         h.showMemos();
         h.selectGroup(kWork);
@@ -356,8 +307,7 @@ private slots:
     // The check box and the reminder moment reach the file as the user sets them.
     void reminderSwitchAndMomentAreStored()
     {
-        testing_support::TestDatabase db;
-        Harness h(db.folder());
+        Harness h;
         h.show();
         h.showMemos();
         h.selectGroup(kHome);
@@ -389,8 +339,7 @@ private slots:
     void deleteRemovesTheShownCurrentMemoAtOnce()
     {
         QFETCH(QString, situation);
-        testing_support::TestDatabase db;
-        Harness h(db.folder());
+        Harness h;
         h.show();
         h.showMemos();
         h.selectGroup(kWork);
@@ -426,8 +375,7 @@ private slots:
     {
         QFETCH(QDate, day);
         QFETCH(QStringList, listed);
-        testing_support::TestDatabase db;
-        Harness h(db.folder());
+        Harness h;
         h.show();
         h.showMemos();
         h.selectGroup(kEmptyGroup);
@@ -469,8 +417,7 @@ private slots:
         QFETCH(int, item);
         QFETCH(QString, text);
         QFETCH(QStringList, listed);
-        testing_support::TestDatabase db;
-        Harness h(db.folder());
+        Harness h;
         h.show();
         h.showMemos();
         h.selectGroup(kHome);
@@ -502,8 +449,7 @@ private slots:
     // the group with its memos: no reload is left holding an edit of a memo that is gone.
     void aGroupDeleteWithAnUnsavedEditDoesNotTrapTheUser()
     {
-        testing_support::TestDatabase db;
-        Harness h(db.folder());
+        Harness h;
         h.show();
         h.showMemos();
         h.selectGroup(kHome);
@@ -530,8 +476,7 @@ private slots:
     // not dropped by it.
     void aReloadWritesAMemoWhoseWriteFailed()
     {
-        testing_support::TestDatabase db;
-        Harness h(db.folder());
+        Harness h;
         h.show();
         h.showMemos();
         h.selectGroup(kWork);
@@ -552,8 +497,7 @@ private slots:
 
     void theWindowWritesTheMemoListAtItsCloseButKeepsItsControls()
     {
-        testing_support::TestDatabase db;
-        Harness h(db.folder());
+        Harness h;
         h.show();
         h.window.DisableDataControls();
         QVERIFY(!h.list().controlsDisabled());
@@ -566,8 +510,7 @@ private slots:
 
     void layoutAndTabOrder()
     {
-        testing_support::TestDatabase db;
-        Harness h(db.folder());
+        Harness h;
         h.show();
         h.showMemos();
         MemoPanel &p = h.panel();
@@ -634,8 +577,7 @@ private slots:
     {
         QFETCH(Qt::Key, key);
         QFETCH(Qt::KeyboardModifiers, modifiers);
-        testing_support::TestDatabase db;
-        Harness h(db.folder());
+        Harness h;
         h.show();
         h.showMemos();
         const QList<controls::BoundEditor *> &chain = h.panel().editor()->editors();

@@ -1,9 +1,13 @@
 // The main window on a database folder of its own, with scripted platform services in
-// place of the real boxes, file dialog, shell, clock and executable folder. Header-only:
-// the tests that use it link the application library.
+// place of the real boxes, file dialog, shell, clock and executable folder, and the
+// probes the window's tests share. Header-only: the tests that use it link the
+// application library.
 #pragma once
 
 #include "MainWindow.h"
+#include "TestDatabase.h"
+#include "controls/DataGrid.h"
+#include "data/Dataset.h"
 #include "platform_fakes/FixedClock.h"
 #include "platform_fakes/FixedExecutableFolder.h"
 #include "platform_fakes/RecordingShell.h"
@@ -15,14 +19,39 @@
 
 namespace testing_support {
 
-struct MainWindowHarness {
+// The texts of column `column` of `grid`, row by row as displayed.
+inline QStringList columnTexts(const controls::DataGrid &grid, int column)
+{
+    QStringList result;
+    for (int row = 0; row < grid.rowCount(); ++row)
+        result << grid.cellText(row, column);
+    return result;
+}
+
+// Types `text` as key presses into `widget`, also characters without a key of their own.
+inline void typeText(QWidget *widget, const QString &text)
+{
+    for (QChar ch : text)
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+}
+
+// A database of its own for a harness: as its first base, it is made before the window
+// that opens it and removed after the window.
+struct OwnDatabase {
+    TestDatabase db;
+};
+
+// The window with message boxes of type `Boxes` and a file dialog of type `FileDialog`
+// (a test may bring fakes of its own).
+template <class Boxes, class FileDialog>
+struct MainWindowHarnessWith {
     // The window opens the database in `folder`; its clock stands at `now`.
-    explicit MainWindowHarness(const QString &folder, const QDateTime &now = {})
+    explicit MainWindowHarnessWith(const QString &folder, const QDateTime &now = {})
         : clock(now), folder(folder), window(Services{boxes, fileDialog, shell, clock, this->folder})
     {
     }
-    platform::ScriptedMessageBoxes boxes;
-    platform::ScriptedFileDialog fileDialog;
+    Boxes boxes;
+    FileDialog fileDialog;
     platform::RecordingShell shell;
     platform::FixedClock clock;
     platform::FixedExecutableFolder folder;
@@ -36,6 +65,30 @@ struct MainWindowHarness {
         QApplication::setActiveWindow(&window);
         QVERIFY(QTest::qWaitForWindowActive(&window));
     }
+
+    // The first value of a one-off read of the window's database (null when no row).
+    QVariant stored(const QString &sql)
+    {
+        data::Dataset read(window.connection(), data::WriteMode::Batch);
+        read.addSql(sql);
+        read.open();
+        return read.isEmpty() ? QVariant() : read.value(0);
+    }
+    qlonglong count(const QString &sql) { return stored(sql).toLongLong(); }
+
+    // Chooses item `item` of `panel`'s search field box, enters `text` and clicks its
+    // search button.
+    template <class Panel>
+    static void search(Panel &panel, int item, const QString &text)
+    {
+        panel.searchField()->setCurrentIndex(item);
+        panel.searchText()->setText(text);
+        QTest::mouseClick(panel.searchButton(), Qt::LeftButton);
+    }
+};
+
+struct MainWindowHarness : MainWindowHarnessWith<platform::ScriptedMessageBoxes, platform::ScriptedFileDialog> {
+    using MainWindowHarnessWith::MainWindowHarnessWith;
 };
 
 } // namespace testing_support

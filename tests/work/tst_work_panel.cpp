@@ -3,8 +3,7 @@
 // moves on, reloads or closes, the completed filter and the search, deleting a task
 // with its attachments (also when the file refuses), attaching, removing and opening
 // files, commands that act only on the task the user sees, and the panel's layout.
-#include "MainWindow.h"
-#include "TestDatabase.h"
+#include "MainWindowHarness.h"
 
 #include "controls/BoundCheckBox.h"
 #include "controls/BoundComboBox.h"
@@ -14,9 +13,6 @@
 #include "data/Dataset.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageBoxes.h"
-#include "platform_fakes/FixedClock.h"
-#include "platform_fakes/FixedExecutableFolder.h"
-#include "platform_fakes/RecordingShell.h"
 #include "work/TaskEditor.h"
 #include "work/WorkPanel.h"
 
@@ -104,9 +100,8 @@ public:
 };
 
 // The main window on a seeded database of its own, with scripted platform services.
-struct Harness {
-    explicit Harness(bool seeded = true)
-        : clock(kNow), folder(db.folder()), window(Services{boxes, fileDialog, shell, clock, folder})
+struct Harness : testing_support::OwnDatabase, testing_support::MainWindowHarnessWith<Boxes, FileDialog> {
+    explicit Harness(bool seeded = true) : MainWindowHarnessWith(db.folder(), kNow)
     {
         if (seeded)
             seed(window.connection());
@@ -116,13 +111,6 @@ struct Harness {
         if (!QTest::qWaitForWindowActive(&window))
             qWarning("the window did not become active");
     }
-    testing_support::TestDatabase db;
-    Boxes boxes;
-    FileDialog fileDialog;
-    platform::RecordingShell shell;
-    platform::FixedClock clock;
-    platform::FixedExecutableFolder folder;
-    TFrm_Main window;
 
     WorkPanel &panel() { return *window.workPanel(); }
     data::Dataset &tasks() { return panel().taskList(); }
@@ -133,13 +121,7 @@ struct Harness {
     void click(QAbstractButton *button) { button->click(); }
 
     // The subjects in the task grid as displayed.
-    QStringList subjects()
-    {
-        QStringList result;
-        for (int row = 0; row < grid().rowCount(); ++row)
-            result << grid().cellText(row, 1);
-        return result;
-    }
+    QStringList subjects() { return testing_support::columnTexts(grid(), 1); }
     qint64 currentTask() { return tasks().asInteger(QStringLiteral("WRKHF_ID")); }
     QStringList attachmentPaths()
     {
@@ -149,21 +131,7 @@ struct Harness {
         return result;
     }
 
-    QVariant stored(const QString &sql)
-    {
-        data::Dataset read(window.connection(), data::WriteMode::Batch);
-        read.addSql(sql);
-        read.open();
-        return read.isEmpty() ? QVariant() : read.value(0);
-    }
-    qlonglong count(const QString &sql) { return stored(sql).toLongLong(); }
-
-    void search(int item, const QString &text)
-    {
-        panel().searchField()->setCurrentIndex(item);
-        panel().searchText()->setText(text);
-        click(panel().searchButton());
-    }
+    void search(int item, const QString &text) { MainWindowHarnessWith::search(panel(), item, text); }
 
     // Types into the subject editor, leaving the change in the editor.
     void typeSubject(const QString &text)
@@ -171,8 +139,7 @@ struct Harness {
         auto *edit = qobject_cast<controls::BoundTextEdit *>(panel().editor()->editor(QStringLiteral("WRKHF_ITEM")));
         edit->lineEdit()->setFocus();
         edit->lineEdit()->selectAll();
-        for (QChar ch : text) // also characters without a key of their own
-            QTest::sendKeyEvent(QTest::Click, edit->lineEdit(), Qt::Key_unknown, QString(ch), Qt::NoModifier);
+        testing_support::typeText(edit->lineEdit(), text);
     }
 };
 
