@@ -153,7 +153,10 @@ Qt::ItemFlags GroupTreeModel::flags(const QModelIndex &index) const
 {
     if (!index.isValid())
         return Qt::NoItemFlags;
-    return Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable;
+    // A leaf says so until a child is added: the view then neither walks into it nor
+    // keeps it as an expanded node, which is most of what expanding a large tree costs.
+    const Qt::ItemFlags leaf = nodeOf(index)->children.empty() ? Qt::ItemNeverHasChildren : Qt::NoItemFlags;
+    return Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable | leaf;
 }
 
 bool GroupTreeModel::removeRows(int row, int count, const QModelIndex &parent)
