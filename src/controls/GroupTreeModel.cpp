@@ -2,6 +2,8 @@
 // `children`, and an index's internal pointer is the node it names.
 #include "GroupTreeModel.h"
 
+#include <deque>
+
 namespace controls {
 
 struct GroupTreeModel::Node {
@@ -10,23 +12,20 @@ struct GroupTreeModel::Node {
     int imageIndex = -1;
     Node *parent = nullptr; // null only for the invisible root
     int row = 0;
-    std::vector<std::unique_ptr<Node>> children;
+    std::vector<Node *> children;
+};
 
-    Node() = default;
-    Node(const Node &) = delete;
-    Node &operator=(const Node &) = delete;
-    // Frees the subtree level by level, so a long chain of groups needs no call frame
-    // per level.
-    ~Node()
+// Nodes are never moved once stored (a deque keeps addresses), so an index's pointer
+// stays good while its row exists. A removed subtree stays stored, unreachable, until
+// the next rebuild drops every node; it is small beside the tree it came from.
+struct GroupTreeModel::Nodes {
+    Node root;
+    std::deque<Node> stored;
+
+    void clear()
     {
-        std::vector<std::unique_ptr<Node>> pending = std::move(children);
-        while (!pending.empty()) {
-            std::unique_ptr<Node> node = std::move(pending.back());
-            pending.pop_back();
-            for (std::unique_ptr<Node> &child : node->children)
-                pending.push_back(std::move(child));
-            node->children.clear();
-        }
+        root.children.clear();
+        stored.clear();
     }
 };
 
@@ -34,7 +33,7 @@ GroupTreeModel::Resetting::Resetting(GroupTreeModel &model)
     : model_(model)
 {
     model_.beginResetModel();
-    model_.root_->children.clear();
+    model_.nodes_->clear();
     model_.resetting_ = true;
 }
 
@@ -45,7 +44,7 @@ GroupTreeModel::Resetting::~Resetting()
 }
 
 GroupTreeModel::GroupTreeModel(QObject *parent)
-    : QAbstractItemModel(parent), root_(std::make_unique<Node>())
+    : QAbstractItemModel(parent), nodes_(std::make_unique<Nodes>())
 {
 }
 
@@ -53,23 +52,22 @@ GroupTreeModel::~GroupTreeModel() = default;
 
 GroupTreeModel::Node *GroupTreeModel::nodeOf(const QModelIndex &index) const
 {
-    return index.isValid() ? static_cast<Node *>(index.internalPointer()) : root_.get();
+    return index.isValid() ? static_cast<Node *>(index.internalPointer()) : &nodes_->root;
 }
 
 QModelIndex GroupTreeModel::addNode(const QModelIndex &parent, const QString &text, qint64 groupId, int imageIndex)
 {
     Node *const above = nodeOf(parent);
     const int row = int(above->children.size());
-    auto node = std::make_unique<Node>();
-    node->text = text;
-    node->groupId = groupId;
-    node->imageIndex = imageIndex;
-    node->parent = above;
-    node->row = row;
-    Node *const added = node.get();
     if (!resetting_)
         beginInsertRows(parent, row, row);
-    above->children.push_back(std::move(node));
+    Node *const added = &nodes_->stored.emplace_back();
+    added->text = text;
+    added->groupId = groupId;
+    added->imageIndex = imageIndex;
+    added->parent = above;
+    added->row = row;
+    above->children.push_back(added);
     if (!resetting_)
         endInsertRows();
     return createIndex(row, 0, added);
@@ -80,7 +78,7 @@ QModelIndex GroupTreeModel::index(int row, int column, const QModelIndex &parent
     const Node *const above = nodeOf(parent);
     if (column != 0 || row < 0 || row >= int(above->children.size()))
         return {};
-    return createIndex(row, 0, above->children[size_t(row)].get());
+    return createIndex(row, 0, above->children[size_t(row)]);
 }
 
 QModelIndex GroupTreeModel::parent(const QModelIndex &child) const
@@ -88,7 +86,7 @@ QModelIndex GroupTreeModel::parent(const QModelIndex &child) const
     if (!child.isValid())
         return {};
     Node *const above = nodeOf(child)->parent;
-    return above == root_.get() ? QModelIndex() : createIndex(above->row, 0, above);
+    return above == &nodes_->root ? QModelIndex() : createIndex(above->row, 0, above);
 }
 
 int GroupTreeModel::rowCount(const QModelIndex &parent) const
@@ -153,7 +151,10 @@ Qt::ItemFlags GroupTreeModel::flags(const QModelIndex &index) const
 {
     if (!index.isValid())
         return Qt::NoItemFlags;
-    return Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable;
+    // A leaf says so until a child is added: the view then neither walks into it nor
+    // keeps it as an expanded node, which is most of what expanding a large tree costs.
+    const Qt::ItemFlags leaf = nodeOf(index)->children.empty() ? Qt::ItemNeverHasChildren : Qt::NoItemFlags;
+    return Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable | leaf;
 }
 
 bool GroupTreeModel::removeRows(int row, int count, const QModelIndex &parent)

@@ -2,7 +2,8 @@
 // group's id and an image index into the four tree pictures. Nodes are kept in a tree
 // of their own, each knowing its parent and its row, so index() and parent() are
 // constant time and a tree of any size is walked without searching. A rebuild adds
-// every node inside one model reset, so a view takes them in at once.
+// every node inside one model reset, so a view takes them in at once; the nodes live
+// in one store that grows in blocks, so a large tree costs few allocations.
 #pragma once
 
 #include <QAbstractItemModel>
@@ -63,7 +64,8 @@ private:
 
     Node *nodeOf(const QModelIndex &index) const; // the invisible root for an invalid index
 
-    std::unique_ptr<Node> root_; // holds the top-level nodes; has no text of its own
+    struct Nodes;
+    std::unique_ptr<Nodes> nodes_; // the invisible root and the storage of every node
     bool resetting_ = false;     // inside rebuild(): rows are added without notice
 };
 
