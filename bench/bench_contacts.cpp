@@ -5,6 +5,7 @@
 // every cell read. Drawn offscreen when there is no display.
 #include "BenchDatabase.h"
 #include "CountingMessageBoxes.h"
+#include "PanelMeasures.h"
 #include "RawEngine.h"
 #include "Summary.h"
 #include "WidgetApplication.h"
@@ -24,7 +25,6 @@
 #include <QVBoxLayout>
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <string>
 
 namespace {
@@ -110,7 +110,6 @@ void BM_Contacts_SelectGroup(benchmark::State &state)
 // The counters give the two parts.
 void BM_Contacts_SelectGroup_RawReadAndBestFit(benchmark::State &state)
 {
-    using Clock = std::chrono::steady_clock;
     ContactsWindow &w = contactsWindow();
     w.panel->tvwFoldersChange(kGroup);
     QCoreApplication::processEvents();
@@ -119,24 +118,15 @@ void BM_Contacts_SelectGroup_RawReadAndBestFit(benchmark::State &state)
         return;
     }
     sqlite3 *db = w.db.handle();
-    double readSeconds = 0, bestFitSeconds = 0;
-    for (auto _ : state) {
-        const Clock::time_point start = Clock::now();
-        const int contacts = bench::readAllRows(db, kGroupSql);
-        const int logRows = bench::readAllRows(db, kCallsSql) + bench::readAllRows(db, kVisitsSql)
-            + bench::readAllRows(db, kFilesSql);
-        const Clock::time_point read = Clock::now();
-        w.panel->contactGrid()->bestFit();
-        const Clock::time_point fitted = Clock::now();
-        readSeconds += std::chrono::duration<double>(read - start).count();
-        bestFitSeconds += std::chrono::duration<double>(fitted - read).count();
-        if (contacts != w.db.contents().contacts || logRows != 4) {
-            state.SkipWithError("the raw read did not return the group's contacts and logs");
-            break;
-        }
-    }
-    state.counters["read_ms"] = benchmark::Counter(readSeconds * 1e3, benchmark::Counter::kAvgIterations);
-    state.counters["best_fit_ms"] = benchmark::Counter(bestFitSeconds * 1e3, benchmark::Counter::kAvgIterations);
+    bench::measureRawReadThenBestFit(
+        state,
+        [&] {
+            const int contacts = bench::readAllRows(db, kGroupSql);
+            const int logRows = bench::readAllRows(db, kCallsSql) + bench::readAllRows(db, kVisitsSql)
+                + bench::readAllRows(db, kFilesSql);
+            return contacts == w.db.contents().contacts && logRows == 4;
+        },
+        [&] { w.panel->contactGrid()->bestFit(); }, "the raw read did not return the group's contacts and logs");
 }
 
 // Three repetitions each: the summary compares the medians, which the machine's other
@@ -151,29 +141,15 @@ void BM_Contacts_SearchByName(benchmark::State &state)
     ContactsWindow &w = contactsWindow();
     w.panel->searchField()->setCurrentIndex(kNameItem);
     w.panel->searchText()->setText(kNameText);
-    for (auto _ : state) {
-        w.panel->btn_FoundClick();
-        state.PauseTiming();
-        QCoreApplication::processEvents(); // the list's repaint, left out as the click's own cost
-        state.ResumeTiming();
-    }
-    const int found = w.panel->contactList().recordCount();
-    if (w.boxes.shown != 0 || found == 0)
-        state.SkipWithError(("the search found nothing: " + w.boxes.lastText.toStdString()).c_str());
-    state.counters["found"] = found;
-    state.SetItemsProcessed(state.iterations() * w.db.contents().contacts);
+    bench::measurePanelSearch(
+        state, [&] { w.panel->btn_FoundClick(); }, [&] { return w.panel->contactList().recordCount(); }, w.boxes,
+        w.db.contents().contacts);
 }
 
 void BM_Contacts_SearchByName_Raw(benchmark::State &state)
 {
     ContactsWindow &w = contactsWindow();
-    int found = 0;
-    for (auto _ : state)
-        found = bench::readAllRows(w.db.handle(), kSearchSql);
-    if (found == 0)
-        state.SkipWithError("the raw search found nothing");
-    state.counters["found"] = found;
-    state.SetItemsProcessed(state.iterations() * w.db.contents().contacts);
+    bench::measureRawSearch(state, w.db.handle(), kSearchSql, w.db.contents().contacts);
 }
 
 BENCHMARK(BM_Contacts_SearchByName)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(8)->Repetitions(3);

@@ -4,6 +4,7 @@
 // twin on the same connection handle: the same statement stepped through, every cell
 // read (for the group, then the grid's own best fit of the loaded list).
 #include "BenchDatabase.h"
+#include "PanelMeasures.h"
 #include "RawEngine.h"
 #include "Summary.h"
 #include "WidgetApplication.h"
@@ -18,7 +19,6 @@
 #include <QVBoxLayout>
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <memory>
 #include <string>
 
@@ -138,7 +138,6 @@ void BM_Memos_SelectGroup(benchmark::State &state)
 // loaded list. The counters give the two parts.
 void BM_Memos_SelectGroup_RawReadAndBestFit(benchmark::State &state)
 {
-    using Clock = std::chrono::steady_clock;
     MemoWindow &w = groupWindow();
     w.panel->tvwMemoChange(kGroup);
     QCoreApplication::processEvents();
@@ -146,22 +145,9 @@ void BM_Memos_SelectGroup_RawReadAndBestFit(benchmark::State &state)
         state.SkipWithError("the group's list is not loaded");
         return;
     }
-    double readSeconds = 0, bestFitSeconds = 0;
-    for (auto _ : state) {
-        const Clock::time_point start = Clock::now();
-        const int memos = bench::readAllRows(w.db.handle(), kGroupSql);
-        const Clock::time_point read = Clock::now();
-        w.panel->memoGrid()->bestFit();
-        const Clock::time_point fitted = Clock::now();
-        readSeconds += std::chrono::duration<double>(read - start).count();
-        bestFitSeconds += std::chrono::duration<double>(fitted - read).count();
-        if (memos != kGroupMemos) {
-            state.SkipWithError("the raw read did not return the group's memos");
-            break;
-        }
-    }
-    state.counters["read_ms"] = benchmark::Counter(readSeconds * 1e3, benchmark::Counter::kAvgIterations);
-    state.counters["best_fit_ms"] = benchmark::Counter(bestFitSeconds * 1e3, benchmark::Counter::kAvgIterations);
+    bench::measureRawReadThenBestFit(
+        state, [&] { return bench::readAllRows(w.db.handle(), kGroupSql) == kGroupMemos; },
+        [&] { w.panel->memoGrid()->bestFit(); }, "the raw read did not return the group's memos");
 }
 
 BENCHMARK(BM_Memos_SelectGroup)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5)->Repetitions(3);

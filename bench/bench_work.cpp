@@ -5,6 +5,7 @@
 // every cell read. Drawn offscreen when there is no display.
 #include "BenchDatabase.h"
 #include "CountingMessageBoxes.h"
+#include "PanelMeasures.h"
 #include "RawEngine.h"
 #include "Summary.h"
 #include "WidgetApplication.h"
@@ -23,7 +24,6 @@
 #include <QVBoxLayout>
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 
 namespace {
 
@@ -104,7 +104,6 @@ void BM_Work_FirstShowing(benchmark::State &state)
 // task's attachments), then the grid's own best fit of the loaded list.
 void BM_Work_FirstShowing_RawReadAndBestFit(benchmark::State &state)
 {
-    using Clock = std::chrono::steady_clock;
     WorkWindow &w = workWindow();
     w.panel->taskList().close();
     w.panel->activate();
@@ -113,23 +112,14 @@ void BM_Work_FirstShowing_RawReadAndBestFit(benchmark::State &state)
         state.SkipWithError("the task list is not loaded");
         return;
     }
-    double readSeconds = 0, bestFitSeconds = 0;
-    for (auto _ : state) {
-        const Clock::time_point start = Clock::now();
-        const int tasks = bench::readAllRows(w.db.handle(), kUncompletedSql);
-        const int files = bench::readAllRows(w.db.handle(), kFirstFilesSql);
-        const Clock::time_point read = Clock::now();
-        w.panel->taskGrid()->bestFit();
-        const Clock::time_point fitted = Clock::now();
-        readSeconds += std::chrono::duration<double>(read - start).count();
-        bestFitSeconds += std::chrono::duration<double>(fitted - read).count();
-        if (tasks != kUncompleted || files != 2) {
-            state.SkipWithError("the raw read did not return the tasks and attachments");
-            break;
-        }
-    }
-    state.counters["read_ms"] = benchmark::Counter(readSeconds * 1e3, benchmark::Counter::kAvgIterations);
-    state.counters["best_fit_ms"] = benchmark::Counter(bestFitSeconds * 1e3, benchmark::Counter::kAvgIterations);
+    bench::measureRawReadThenBestFit(
+        state,
+        [&] {
+            const int tasks = bench::readAllRows(w.db.handle(), kUncompletedSql);
+            const int files = bench::readAllRows(w.db.handle(), kFirstFilesSql);
+            return tasks == kUncompleted && files == 2;
+        },
+        [&] { w.panel->taskGrid()->bestFit(); }, "the raw read did not return the tasks and attachments");
 }
 
 BENCHMARK(BM_Work_FirstShowing)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5)->Repetitions(3);
@@ -142,29 +132,13 @@ void BM_Work_SearchBySubject(benchmark::State &state)
     WorkWindow &w = workWindow();
     w.panel->searchField()->setCurrentIndex(kSubjectItem);
     w.panel->searchText()->setText(kSubjectText);
-    for (auto _ : state) {
-        w.panel->RzBitBtn1Click();
-        state.PauseTiming();
-        QCoreApplication::processEvents(); // the list's repaint, left out as the click's own cost
-        state.ResumeTiming();
-    }
-    const int found = w.panel->taskList().recordCount();
-    if (w.boxes.shown != 0 || found == 0)
-        state.SkipWithError(("the search found nothing: " + w.boxes.lastText.toStdString()).c_str());
-    state.counters["found"] = found;
-    state.SetItemsProcessed(state.iterations() * kTasks);
+    bench::measurePanelSearch(
+        state, [&] { w.panel->RzBitBtn1Click(); }, [&] { return w.panel->taskList().recordCount(); }, w.boxes, kTasks);
 }
 
 void BM_Work_SearchBySubject_Raw(benchmark::State &state)
 {
-    WorkWindow &w = workWindow();
-    int found = 0;
-    for (auto _ : state)
-        found = bench::readAllRows(w.db.handle(), kSearchSql);
-    if (found == 0)
-        state.SkipWithError("the raw search found nothing");
-    state.counters["found"] = found;
-    state.SetItemsProcessed(state.iterations() * kTasks);
+    bench::measureRawSearch(state, workWindow().db.handle(), kSearchSql, kTasks);
 }
 
 BENCHMARK(BM_Work_SearchBySubject)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(8)->Repetitions(3);
