@@ -5,6 +5,7 @@
 #include "ContactLogs.h"
 
 #include "common/AttachmentChooser.h"
+#include "common/RowDeleteQuestion.h"
 #include "controls/BoundComboBox.h"
 #include "controls/BoundDateEdit.h"
 #include "controls/BoundMemo.h"
@@ -37,9 +38,6 @@ using data::Dataset;
 using data::Reaction;
 
 namespace {
-
-const QString kDeleteCaption = QStringLiteral("删除确认");
-const QString kDeleteQuestion = QStringLiteral("确定要删除该条记录吗？");
 
 // Heights of the editor areas above the call and visit grids when the pages open.
 constexpr int kCallEditorsHeight = 153;
@@ -248,7 +246,7 @@ void ContactLogs::deleteCurrentRow(Log &log)
     Dataset &d = *log.dataset;
     if (!showsRow(log)) // an empty log, or one whose grid shows no row
         return;
-    if (!confirmDelete(kDeleteQuestion))
+    if (!confirmDelete(common::kRowDeleteQuestion))
         return;
     d.deleteRow();
     d.writePendingRows();
@@ -256,7 +254,7 @@ void ContactLogs::deleteCurrentRow(Log &log)
 
 bool ContactLogs::confirmDelete(const QString &question)
 {
-    return boxes_.ask(owner_, kDeleteCaption, question, Boxes::OkCancel, Boxes::Icon::Question) == Boxes::Button::Ok;
+    return common::confirmRowDelete(boxes_, owner_, question);
 }
 
 void ContactLogs::reportError(const QString &message) const

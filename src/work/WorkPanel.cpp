@@ -6,6 +6,7 @@
 #include "TaskEditor.h"
 #include "TaskFields.h"
 #include "common/AttachmentChooser.h"
+#include "common/RowDeleteQuestion.h"
 #include "controls/BoundEditor.h"
 #include "controls/DataGrid.h"
 #include "controls/PanelToolBar.h"
@@ -381,9 +382,7 @@ void WorkPanel::RzToolButton17Click()
     if (!id)
         return;
     const data::Bookmark task = WRKHF_Tab_.bookmark();
-    if (boxes_.ask(owner_, QStringLiteral("删除确认"), QStringLiteral("确定要删除该条记录吗？"), Boxes::OkCancel,
-                   Boxes::Icon::Question)
-        != Boxes::Button::Ok)
+    if (!common::confirmRowDelete(boxes_, owner_))
         return;
     // The list may have been replaced while the question was open: only the task the
     // user confirmed goes, and only if it is still listed.
