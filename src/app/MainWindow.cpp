@@ -1,5 +1,6 @@
 #include "MainWindow.h"
 
+#include "backup/BackupDialog.h"
 #include "common/GroupTreeCommands.h"
 #include "common/ChineseTexts.h"
 #include "contacts/ContactLogs.h"
@@ -17,6 +18,7 @@
 #include "platform/MessageBoxes.h"
 #include "platform/Shell.h"
 #include "platform/Termination.h"
+#include "reminders/ReminderWindow.h"
 #include "work/WorkPanel.h"
 
 #include <QCloseEvent>
@@ -105,8 +107,7 @@ void TFrm_Main::buildLayout()
     connect(toolbarButtons_[0], &QToolButton::clicked, this, [this] { guarded([this] { RzToolbarButton1Click(); }); });
     connect(toolbarButtons_[1], &QToolButton::clicked, this, [this] { guarded([this] { RzToolbarButton2Click(); }); });
     connect(toolbarButtons_[2], &QToolButton::clicked, this, [this] { guarded([this] { RzToolbarButton3Click(); }); });
-    // The backup and restore dialog comes with its own module; until then the button is off.
-    toolbarButtons_[3]->setEnabled(false);
+    connect(toolbarButtons_[3], &QToolButton::clicked, this, [this] { guarded([this] { RzToolbarButton4Click(); }); });
 
     stack_ = new QStackedWidget(splitter);
     stack_->setObjectName(QStringLiteral("ModulePanels"));
@@ -330,6 +331,37 @@ void TFrm_Main::RzToolbarButton3Click()
 {
     bringToFront(gb_Memo_);
     gb_Memo_->activate();
+}
+
+void TFrm_Main::RzToolbarButton4Click()
+{
+    backup::TFRM_TOOL FRM_TOOL({services_.boxes, services_.fileDialog, services_.clock, services_.folder, connection_,
+                                reminderWindow_ ? &reminderWindow_->Timer1() : nullptr},
+                               this);
+    FRM_TOOL.exec();
+    if (FRM_TOOL.closedLists())
+        showDatabaseAgain(FRM_TOOL.Restored());
+}
+
+void TFrm_Main::showDatabaseAgain(bool replaced)
+{
+    if (replaced && reminderWindow_)
+        reminderWindow_->databaseReplaced();
+    bringToFront(gb_Cus_);
+    if (!connection_.isOpen())
+        return; // the dialog said why; the lists stay closed
+    DisableDataControls();
+    guarded([this] {
+        const bool groupKept = gb_Cus_->treeCommands().reload();
+        memoTree_->reload();
+        // The list's own statement (a group or a search) when its group is still
+        // there; else the root the tree now shows.
+        if (groupKept)
+            gb_Cus_->openContactList();
+        else
+            gb_Cus_->tvwFoldersChange(common::GroupTreeCommands::kRootGroupId);
+    });
+    EnableDataControls();
 }
 
 // --- banner and status bar ---

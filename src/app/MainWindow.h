@@ -38,6 +38,9 @@ class MemoPanel;
 namespace work {
 class WorkPanel;
 }
+namespace reminders {
+class TFRM_NTE;
+}
 
 // What the window needs from the platform; owned by the caller, alive as long as it.
 struct Services {
@@ -79,6 +82,10 @@ public:
         closingDatasets_.push_back({dataset, description});
     }
 
+    // The reminder window, whose checks a restore pauses and whose rows a restore
+    // makes stale; created after this window.
+    void setReminderWindow(reminders::TFRM_NTE *window) { reminderWindow_ = window; }
+
     // Stop and restart the refresh of the controls bound to the module datasets.
     void DisableDataControls();
     void EnableDataControls();
@@ -94,6 +101,9 @@ public:
     void RzToolbarButton1Click();
     void RzToolbarButton2Click();
     void RzToolbarButton3Click();
+    // The backup and restore dialog, modal; after a restore the window shows the
+    // restored file.
+    void RzToolbarButton4Click();
     void Timer2Timer();
     void Label36MouseMove();
     void Label36MouseLeave();
@@ -113,6 +123,10 @@ private:
     void buildLayout();
     void buildNoDatabaseNotice(const QString &message);
     void guarded(const std::function<void()> &action);
+    // Shows the database file anew after a restore closed the lists: both trees rebuilt
+    // keeping their selected groups where they still exist, the contact list opened
+    // again; the task and memo lists reload when their panels are next shown.
+    void showDatabaseAgain(bool replaced);
 
     Services services_;
     // Enter moves the focus on in this window and in the dialogs opened over it.
@@ -139,4 +153,5 @@ private:
     work::WorkPanel *gb_Work_ = nullptr;
     memos::MemoPanel *gb_Memo_ = nullptr;
     std::unique_ptr<common::GroupTreeCommands> memoTree_;
+    reminders::TFRM_NTE *reminderWindow_ = nullptr; // not owned; none until set
 };

@@ -43,6 +43,7 @@ int main(int argc, char *argv[])
     // main window.
     ReminderJumps jumps(Frm_Main);
     reminders::TFRM_NTE FRM_NTE({Frm_Main.connection(), jumps, clock, boxes, [&Frm_Main] { return Frm_Main.databaseOpen(); }});
+    Frm_Main.setReminderWindow(&FRM_NTE);
     // Maximised; the geometry also covers desktops whose window manager ignores that.
     Frm_Main.setGeometry(Frm_Main.screen()->availableGeometry());
     Frm_Main.showMaximized();

@@ -78,21 +78,35 @@ QMenu *GroupTreeCommands::contextMenu() const
     return menu_;
 }
 
-void GroupTreeCommands::load()
+QModelIndex GroupTreeCommands::buildNodes()
 {
     const QString &table = settings_.groupTable;
-    {
-        const QScopedValueRollback detached(reactionAttached_, false);
-        // One reset of the tree's model, so the view takes the nodes in at once; the
-        // root stays (with whatever was added) also when the read fails.
-        tree_.rebuild([&] {
-            const QModelIndex root = tree_.addNode({}, rootText(), kRootGroupId, int(TreePicture::Root));
-            const data::Dataset &groups = scratch_.read(QStringLiteral("SELECT * FROM ") + table);
-            LoadGroupLevel(kRootGroupId, root, tree_, table, groups);
-        });
-        tree_.expandAll();
-    }
-    tree_.selectNode(tree_.nodes().index(0, 0));
+    const QScopedValueRollback detached(reactionAttached_, false);
+    // One reset of the tree's model, so the view takes the nodes in at once; the root
+    // stays (with whatever was added) also when the read fails.
+    tree_.rebuild([&] {
+        const QModelIndex root = tree_.addNode({}, rootText(), kRootGroupId, int(TreePicture::Root));
+        const data::Dataset &groups = scratch_.read(QStringLiteral("SELECT * FROM ") + table);
+        LoadGroupLevel(kRootGroupId, root, tree_, table, groups);
+    });
+    tree_.expandAll();
+    return tree_.nodes().index(0, 0);
+}
+
+void GroupTreeCommands::load()
+{
+    tree_.selectNode(buildNodes());
+}
+
+bool GroupTreeCommands::reload()
+{
+    const qint64 selected = controls::GroupTree::groupId(tree_.selectedNode());
+    const QModelIndex root = buildNodes();
+    const QModelIndexList found = tree_.nodes().match(root, controls::GroupTree::GroupIdRole, selected, 1,
+                                                      Qt::MatchExactly | Qt::MatchRecursive);
+    const QScopedValueRollback detached(reactionAttached_, false);
+    tree_.selectNode(found.isEmpty() ? root : found.front());
+    return !found.isEmpty();
 }
 
 void GroupTreeCommands::setSelectionReaction(SelectionReaction reaction)

@@ -69,6 +69,11 @@ public:
     // nodes are added. Replaces whatever the tree held. Throws data::DbError when the
     // read fails; the caller shows it.
     void load();
+    // Builds the tree again from the group table (the file may have been replaced) and
+    // selects the group that was selected when it is still there, else the root, with
+    // the selection reaction detached: no list is loaded. Returns whether the group was
+    // still there. Throws data::DbError when the read fails.
+    bool reload();
 
     // What the module does when another group is selected: list its rows. Runs with
     // the selected node's group id, or 0 (no group has it) when no node is left
@@ -94,6 +99,9 @@ public slots:
     void deleteGroup();
 
 private:
+    // Replaces the nodes by the root holding every group of one read of the table, all
+    // expanded, with the selection reaction detached; returns the root.
+    QModelIndex buildNodes();
     void selectionChanged(const QModelIndex &node);
     void nodeEdited(const QModelIndex &node, const QString &newText);
     void runNewRowCommand();

@@ -88,6 +88,10 @@ public:
     // data::DbError when the database refuses.
     void writePendingEdits();
 
+    // Opens the list again with its statement after it was closed (a move, a restore);
+    // an empty result also empties the logs (opening an empty list runs no after-scroll).
+    void openContactList();
+
     // --- the handlers, callable as the events call them; each throws what the
     // database throws (the events run them under the program's guard) ---
     // Lists the contacts filed directly in group `groupId`, best fitted, with the logs
@@ -118,9 +122,6 @@ private:
     void buildLayout(ContactServices services);
     void buildGridColumns();
     void wireCommands();
-    // Opens the list again after it was closed; an empty result also empties the logs
-    // (opening an empty list runs no after-scroll).
-    void openContactList();
     // The grid's filter showed or hid the current contact without moving the list:
     // the record tab and the logs follow.
     void followContactGrid();

@@ -62,6 +62,11 @@ static QString readOnlyReasonFor(sqlite3 *db, const QFileInfo &file)
     return {};
 }
 
+QString Connection::cannotOpenText(const QString &path)
+{
+    return QStringLiteral("无法打开数据库文件“%1”：").arg(QDir::toNativeSeparators(path));
+}
+
 void Connection::open(const QString &connectionString)
 {
     if (db_)
@@ -70,7 +75,7 @@ void Connection::open(const QString &connectionString)
     const ConnectionSettings settings = parseConnectionString(connectionString);
     const QString path = localPath(settings.dataSource);
     filePath_ = path;
-    const QString prefix = QStringLiteral("无法打开数据库文件“%1”：").arg(QDir::toNativeSeparators(path));
+    const QString prefix = cannotOpenText(path);
 
     // Checked here only to word the message; the engine is also told never to create.
     const QFileInfo file(path);

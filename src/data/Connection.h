@@ -28,6 +28,10 @@ public:
     Connection(const Connection &) = delete;
     Connection &operator=(const Connection &) = delete;
 
+    // How a failure to open the file at `path` starts: the program's words before the
+    // reason.
+    static QString cannotOpenText(const QString &path);
+
     // Keeps the text and opens at once; throws DbError with the engine's message when
     // the file is missing, not a database, keyed with another password or locked.
     void open(const QString &connectionString);

@@ -75,6 +75,51 @@ QStringList missingProgramTables(sqlite3 *db)
     return missing;
 }
 
+namespace {
+
+// The column names of table or view `name` in `db`, in order.
+QStringList columnsOf(sqlite3 *db, const QString &name)
+{
+    // `name` is one of the schema's own identifiers, never input.
+    Statement info(db, QStringLiteral("PRAGMA table_info(\"%1\")").arg(name));
+    QStringList columns;
+    while (info.step())
+        columns << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(info.handle(), 1)));
+    return columns;
+}
+
+} // namespace
+
+QStringList missingProgramColumns(sqlite3 *db)
+{
+    // The program's own schema, built in memory, says which columns it reads.
+    sqlite3 *reference = nullptr;
+    if (sqlite3_open_v2(":memory:", &reference, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        const QString message = reference ? engineMessage(reference) : QStringLiteral("out of memory");
+        sqlite3_close(reference);
+        throw DbError(message);
+    }
+    struct Closer {
+        sqlite3 *db;
+        ~Closer() { sqlite3_close(db); }
+    } closer{reference};
+    static const QRegularExpression created(QStringLiteral(R"(^CREATE (?:TABLE|VIEW) (\w+))"));
+    QStringList names;
+    for (const QString &statement : schemaStatements()) {
+        Statement(reference, statement).step();
+        if (const QRegularExpressionMatch m = created.match(statement); m.hasMatch())
+            names << m.captured(1);
+    }
+    QStringList missing;
+    for (const QString &name : names) {
+        const QStringList present = columnsOf(db, name);
+        for (const QString &column : columnsOf(reference, name))
+            if (!present.contains(column, Qt::CaseInsensitive))
+                missing << name + QLatin1Char('.') + column;
+    }
+    return missing;
+}
+
 void createDatabaseFile(const QString &path, const QString &password)
 {
     if (QFileInfo::exists(path))

@@ -17,6 +17,11 @@ QStringList schemaStatements();
 // engine cannot read the schema.
 QStringList missingProgramTables(sqlite3 *db);
 
+// The columns of schemaStatements()' tables and views that the open file `db` lacks,
+// each as "TABLE.COLUMN"; a missing table counts with every column. Throws DbError when
+// the engine cannot read the schema.
+QStringList missingProgramColumns(sqlite3 *db);
+
 // Creates a new database file at `path`, keyed with `password`. Refuses an existing
 // file; on any failure nothing is left behind. Throws DbError with the reason.
 void createDatabaseFile(const QString &path, const QString &password);

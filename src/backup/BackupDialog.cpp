@@ -1,0 +1,309 @@
+#include "BackupDialog.h"
+
+#include "BackupFiles.h"
+#include "DatabaseReplacement.h"
+
+#include "controls/ControlPictures.h"
+#include "controls/EnterKeyRule.h"
+#include "data/Connection.h"
+#include "data/ConnectionString.h"
+#include "platform/BackgroundWork.h"
+#include "platform/Clock.h"
+#include "platform/ExecutableFolder.h"
+#include "platform/FileDialog.h"
+#include "platform/FileWriting.h"
+#include "platform/Guard.h"
+#include "platform/MessageBoxes.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDir>
+#include <QGroupBox>
+#include <QScopeGuard>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QTimer>
+#include <QToolButton>
+
+#include <optional>
+
+namespace backup {
+
+namespace {
+
+using Boxes = platform::MessageBoxes;
+
+// Switches the reminder checks off for its lifetime and on again however it ends.
+class ReminderPause {
+public:
+    explicit ReminderPause(QTimer *timer) : timer_(timer)
+    {
+        if (timer_)
+            timer_->stop();
+    }
+    ~ReminderPause()
+    {
+        if (timer_)
+            timer_->start();
+    }
+    Q_DISABLE_COPY_MOVE(ReminderPause)
+
+private:
+    QTimer *timer_;
+};
+
+// The hourglass for its lifetime.
+class BusyCursor {
+public:
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+    Q_DISABLE_COPY_MOVE(BusyCursor)
+};
+
+QFrame *bevel(const QString &name, QWidget *parent, int y)
+{
+    auto *line = new QFrame(parent);
+    line->setObjectName(name);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    line->setGeometry(16, y, 409, 2);
+    return line;
+}
+
+} // namespace
+
+TFRM_TOOL::TFRM_TOOL(ToolServices services, QWidget *owner)
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      services_(std::move(services))
+{
+    if (!services_.freeSpace)
+        services_.freeSpace = platform::freeSpace;
+    setObjectName(QStringLiteral("FRM_TOOL"));
+    setWindowTitle(QStringLiteral("备份还原"));
+    QFont font;
+    font.setFamilies(controls::songFamilies());
+    font.setPointSize(9);
+    setFont(font);
+    setFixedSize(441, 237);
+    move(361, 286);
+    buildLayout();
+    // Enter moves on as everywhere in the program; Space presses the focused button.
+    controls::EnterKeyRule::follow(this);
+    FormCreate();
+}
+
+TFRM_TOOL::~TFRM_TOOL() = default;
+
+void TFRM_TOOL::buildLayout()
+{
+    auto *box = new QGroupBox(this);
+    box->setObjectName(QStringLiteral("RzGroupBox1"));
+    box->setGeometry(0, 0, 441, 237);
+
+    cb_Zip_ = new QCheckBox(QStringLiteral("压缩备份"), box);
+    cb_Zip_->setObjectName(QStringLiteral("cb_Zip"));
+    cb_Zip_->setGeometry(32, 18, 160, 22);
+    cb_Zip_->setChecked(true);
+
+    rzBitBtn1_ = new QPushButton(style()->standardIcon(QStyle::SP_DialogSaveButton), QStringLiteral("备份数据库"), box);
+    rzBitBtn1_->setObjectName(QStringLiteral("RzBitBtn1"));
+    rzBitBtn1_->setGeometry(32, 46, 120, 28);
+
+    auto *label1 = new QLabel(QStringLiteral("备份路径"), box);
+    label1->setObjectName(QStringLiteral("Label1"));
+    label1->setGeometry(32, 88, 60, 22);
+    te_Bak_ = new QLineEdit(box);
+    te_Bak_->setObjectName(QStringLiteral("te_Bak"));
+    te_Bak_->setAccessibleName(label1->text());
+    te_Bak_->setReadOnly(true);
+    te_Bak_->setGeometry(96, 88, 312, 22);
+    label1->setBuddy(te_Bak_);
+
+    bevel(QStringLiteral("Bevel1"), box, 124);
+
+    rzBitBtn2_ = new QPushButton(style()->standardIcon(QStyle::SP_BrowserReload), QStringLiteral("还原数据库"), box);
+    rzBitBtn2_->setObjectName(QStringLiteral("RzBitBtn2"));
+    rzBitBtn2_->setGeometry(32, 138, 120, 28);
+
+    auto *label2 = new QLabel(QStringLiteral("还原文件"), box);
+    label2->setObjectName(QStringLiteral("Label2"));
+    label2->setGeometry(32, 180, 60, 22);
+    te_Resto_ = new QLineEdit(box);
+    te_Resto_->setObjectName(QStringLiteral("te_Resto"));
+    te_Resto_->setAccessibleName(label2->text());
+    te_Resto_->setGeometry(96, 180, 312, 22);
+    label2->setBuddy(te_Resto_);
+    // The ellipsis button sits inside the box, at its right end; typed text stops short of it.
+    te_RestoButton_ = new QToolButton(te_Resto_);
+    te_RestoButton_->setObjectName(QStringLiteral("te_RestoButton"));
+    te_RestoButton_->setText(QStringLiteral("…"));
+    te_RestoButton_->setAccessibleName(QStringLiteral("选择还原文件"));
+    te_RestoButton_->setToolTip(te_RestoButton_->accessibleName());
+    te_RestoButton_->setCursor(Qt::ArrowCursor);
+    te_RestoButton_->setFocusPolicy(Qt::NoFocus);
+    te_RestoButton_->setGeometry(te_Resto_->width() - 22, 1, 21, te_Resto_->height() - 2);
+    te_Resto_->setTextMargins(0, 0, 22, 0);
+
+    bevel(QStringLiteral("Bevel2"), box, 216);
+
+    for (QPushButton *button : {rzBitBtn1_, rzBitBtn2_}) {
+        button->setAutoDefault(false); // no button takes an Enter typed elsewhere
+        button->setAccessibleName(button->text());
+    }
+    cb_Zip_->setAccessibleName(cb_Zip_->text());
+    setTabOrder(cb_Zip_, rzBitBtn1_);
+    setTabOrder(rzBitBtn1_, te_Bak_);
+    setTabOrder(te_Bak_, rzBitBtn2_);
+    setTabOrder(rzBitBtn2_, te_Resto_);
+
+    Boxes &boxes = services_.boxes;
+    connect(rzBitBtn1_, &QPushButton::clicked, this, platform::guarded(boxes, this, [this] { RzBitBtn1Click(); }));
+    connect(rzBitBtn2_, &QPushButton::clicked, this, platform::guarded(boxes, this, [this] { RzBitBtn2Click(); }));
+    connect(te_RestoButton_, &QToolButton::clicked, this,
+            platform::guarded(boxes, this, [this] { te_RestoPropertiesButtonClick(); }));
+}
+
+void TFRM_TOOL::FormCreate()
+{
+    restored_ = false;
+    const QString folder = backupFolderIn(services_.folder.executableFolder());
+    if (platform::runGuarded(services_.boxes, this, [&] { platform::makeFolder(folder); })) {
+        backupFolder_ = folder;
+        te_Bak_->setText(folder);
+    }
+}
+
+void TFRM_TOOL::closeEvent(QCloseEvent *event)
+{
+    if (busy_)
+        event->ignore();
+    else
+        QDialog::closeEvent(event);
+}
+
+void TFRM_TOOL::reject()
+{
+    if (!busy_)
+        QDialog::reject();
+}
+
+void TFRM_TOOL::setCommandsEnabled(bool enabled)
+{
+    for (QWidget *command : {static_cast<QWidget *>(cb_Zip_), static_cast<QWidget *>(rzBitBtn1_),
+                             static_cast<QWidget *>(rzBitBtn2_), static_cast<QWidget *>(te_Resto_)})
+        command->setEnabled(enabled);
+}
+
+void TFRM_TOOL::runLocked(const QString &label, const std::function<void(platform::ProgressMeter &)> &work)
+{
+    busy_ = true;
+    setCommandsEnabled(false);
+    const auto unlock = qScopeGuard([this] {
+        busy_ = false;
+        setCommandsEnabled(true);
+    });
+    platform::runInBackground(this, label, work);
+}
+
+void TFRM_TOOL::RzBitBtn1Click()
+{
+    const QDateTime now = services_.clock.now();
+    const BackupKind kind = cb_Zip_->isChecked() ? BackupKind::Zip : BackupKind::Plain;
+    // Always into BAK of the program's folder, whatever the box shows.
+    const QString folder = QDir(services_.folder.executableFolder()).filePath(QStringLiteral("BAK"));
+    const QString target = QDir(folder).filePath(kind == BackupKind::Zip ? zipBackupName(now) : plainBackupName(now));
+    const QString connectionString = services_.connection.connectionString();
+    QString reason;
+    bool made = false;
+    {
+        std::optional<BusyCursor> cursor;
+        if (kind == BackupKind::Zip)
+            cursor.emplace();
+        made = platform::runCaught(
+            [&] {
+                platform::makeFolder(folder);
+                runLocked(kind == BackupKind::Zip ? QStringLiteral("正在压缩备份数据库…") : QStringLiteral("正在备份数据库…"),
+                          [&](platform::ProgressMeter &progress) {
+                              const quint32 crc = writeBackup(kind, connectionString, target, progress);
+                              readBackBackup(kind, target, crc, progress);
+                          });
+            },
+            &reason);
+    }
+    if (made)
+        services_.boxes.ask(this, QStringLiteral("提示"),
+                            kind == BackupKind::Zip ? QStringLiteral("压缩备份成功！") : QStringLiteral("备份成功！"), Boxes::Ok,
+                            Boxes::Icon::Information);
+    else
+        services_.boxes.ask(this, QStringLiteral("错误"), QStringLiteral("备份失败！ 失败原因：") + reason + QLatin1Char(' '),
+                            Boxes::Ok, Boxes::Icon::Stop);
+}
+
+void TFRM_TOOL::te_RestoPropertiesButtonClick()
+{
+    const QString start = QDir(services_.folder.executableFolder()).filePath(QStringLiteral("BAK"));
+    if (const std::optional<QString> chosen = services_.fileDialog.openFile(this, start))
+        te_Resto_->setText(chosen->trimmed());
+}
+
+void TFRM_TOOL::RzBitBtn2Click()
+{
+    const QString file = te_Resto_->text();
+    if (file.isEmpty()) {
+        services_.boxes.notice(this, QStringLiteral("请先选择要还原的文件"));
+        return;
+    }
+    if (services_.boxes.ask(nullptr, QStringLiteral("还原确认"), QStringLiteral("确定要做还原数据库操作吗？"), Boxes::OkCancel,
+                            Boxes::Icon::Question)
+        != Boxes::Button::Ok)
+        return;
+    // No reminder check reads the file while it is replaced, however the restore ends.
+    const ReminderPause pause(services_.reminderTimer);
+    const RestoreKind kind = restoreKindOf(file);
+    if (kind == RestoreKind::None)
+        return;
+    restoreFrom(file, kind);
+}
+
+void TFRM_TOOL::restoreFrom(const QString &file, RestoreKind kind)
+{
+    const QString programFolder = services_.folder.executableFolder();
+    // Copied or unpacked beside the database and checked before anything is touched.
+    RestoreCandidate candidate(programFolder);
+    runLocked(QStringLiteral("正在检查还原文件…"), [&](platform::ProgressMeter &progress) {
+        if (kind == RestoreKind::Archive)
+            candidate.unpackDatabase(file, services_.freeSpace, progress);
+        else
+            candidate.copyDatabase(file, progress);
+        candidate.check();
+    });
+    const QString name = QString::fromLatin1(data::kDatabaseFileName);
+    if (kind == RestoreKind::Archive
+        && services_.boxes.ask(nullptr, QStringLiteral("File Exists Alert"),
+                               QStringLiteral("Replace existing file ") + name + QLatin1Char('?'), Boxes::YesNo,
+                               Boxes::Icon::Question)
+            != Boxes::Button::Yes) {
+        services_.boxes.notice(this, QStringLiteral("没有还原：数据库文件 %1 没有被替换。").arg(name));
+        return;
+    }
+    const QString safetyCopy = QDir(QDir(programFolder).filePath(QStringLiteral("BAK")))
+                                   .filePath(stampOf(services_.clock.now()) + QStringLiteral("还原前.mdb"));
+    DatabaseReplacement replacement(services_.connection, safetyCopy,
+                                    [this](const QString &label, const std::function<void(platform::ProgressMeter &)> &step) {
+                                        runLocked(label, step);
+                                    });
+    try {
+        replacement.replaceWith(candidate.path());
+    } catch (...) {
+        closedLists_ = closedLists_ || replacement.closedLists();
+        throw;
+    }
+    closedLists_ = true;
+    restored_ = true;
+    services_.boxes.ask(nullptr, QStringLiteral("还原成功!"), QStringLiteral("还原成功!"), Boxes::Ok, Boxes::Icon::Information);
+}
+
+} // namespace backup

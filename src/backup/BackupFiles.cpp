@@ -1,0 +1,76 @@
+// Backups written from a database snapshot through the platform's atomic writers.
+#include "BackupFiles.h"
+
+#include "data/ConnectionString.h"
+#include "data/DatabaseFile.h"
+#include "platform/FileWriting.h"
+#include "platform/PlatformError.h"
+#include "platform/ZipArchive.h"
+
+#include <QDir>
+
+namespace backup {
+
+namespace {
+
+// The snapshot as a source of bytes for the writers.
+platform::ByteSource sourceOf(const data::DatabaseSnapshot &snapshot)
+{
+    return {snapshot.size(), [&snapshot](qint64 offset, char *buffer, qint64 length) {
+                snapshot.read(offset, buffer, length);
+            }};
+}
+
+[[noreturn]] void readBackFailed(const QString &target)
+{
+    throw platform::PlatformError(QStringLiteral("备份文件“%1”读回后与数据库不一致，请再备份一次。")
+                                      .arg(QDir::toNativeSeparators(target)));
+}
+
+} // namespace
+
+QString backupFolderIn(const QString &programFolder)
+{
+    return QDir::toNativeSeparators(QDir(programFolder).filePath(QStringLiteral("BAK")));
+}
+
+QString stampOf(const QDateTime &moment)
+{
+    return moment.toString(QStringLiteral("yyyyMMddhhmmss"));
+}
+
+QString zipBackupName(const QDateTime &moment)
+{
+    return stampOf(moment) + QStringLiteral("备份.zip");
+}
+
+QString plainBackupName(const QDateTime &moment)
+{
+    return stampOf(moment) + QStringLiteral("备份.mdb");
+}
+
+quint32 writeBackup(BackupKind kind, const QString &connectionString, const QString &target,
+                    platform::ProgressMeter &progress)
+{
+    const data::DatabaseSnapshot snapshot(connectionString);
+    if (kind == BackupKind::Zip)
+        return platform::writeSingleEntryZip(target, QString::fromLatin1(data::kDatabaseFileName), sourceOf(snapshot),
+                                             &progress);
+    return platform::writeFileAtomically(target, sourceOf(snapshot), &progress);
+}
+
+void readBackBackup(BackupKind kind, const QString &target, quint32 crc, platform::ProgressMeter &progress)
+{
+    if (kind == BackupKind::Plain) {
+        if (platform::fileChecksum(target, &progress) != crc)
+            readBackFailed(target);
+        return;
+    }
+    const platform::ZipReader archive(target);
+    const QList<platform::ZipReader::Entry> &entries = archive.entries();
+    if (entries.size() != 1 || entries.front().name != QLatin1String(data::kDatabaseFileName)
+        || entries.front().crc != crc || archive.verify(entries.front(), &progress) != crc)
+        readBackFailed(target);
+}
+
+} // namespace backup

@@ -1,0 +1,42 @@
+// The backups themselves, without any window: where they go, what they are called, and
+// writing one of either kind from one consistent state of the database file, read back
+// before it counts as made. Every function throws (data::DbError, platform::PlatformError)
+// with the reason.
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+namespace platform {
+class ProgressMeter;
+}
+
+namespace backup {
+
+// The backup folder `BAK` of the program's folder, as the user sees it (the system's
+// separators, none at the end).
+QString backupFolderIn(const QString &programFolder);
+
+// The fourteen-digit stamp a backup is named after: "yyyyMMddhhmmss".
+QString stampOf(const QDateTime &moment);
+// The backup file names of the two kinds, made at `moment`.
+QString zipBackupName(const QDateTime &moment);   // "<stamp>备份.zip"
+QString plainBackupName(const QDateTime &moment); // "<stamp>备份.mdb"
+
+enum class BackupKind {
+    Plain, // a byte-for-byte copy of the database file
+    Zip,   // a zip archive holding it as its one entry "quorix.mdb", deflated at level 6
+};
+
+// Writes a backup of the database of `connectionString` to `target`. The file is read
+// while a read transaction keeps every writer from committing, written under a
+// temporary name and renamed to `target` (replacing a file of that name) only when
+// complete. Returns the CRC-32 of the database bytes.
+quint32 writeBackup(BackupKind kind, const QString &connectionString, const QString &target,
+                    platform::ProgressMeter &progress);
+
+// Reads the backup at `target` back: throws unless it holds exactly the database bytes
+// whose CRC-32 is `crc` (an archive: one entry "quorix.mdb" and nothing else).
+void readBackBackup(BackupKind kind, const QString &target, quint32 crc, platform::ProgressMeter &progress);
+
+} // namespace backup

@@ -1,0 +1,94 @@
+// The replacement's steps, each with the way back if it fails.
+#include "DatabaseReplacement.h"
+
+#include "data/Connection.h"
+#include "platform/FileWriting.h"
+#include "platform/Guard.h"
+#include "platform/PlatformError.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace backup {
+
+namespace {
+
+QString native(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+} // namespace
+
+DatabaseReplacement::DatabaseReplacement(data::Connection &connection, QString safetyCopy, LongStep longStep)
+    : connection_(connection), live_(connection.filePath()), safetyCopy_(std::move(safetyCopy)),
+      longStep_(std::move(longStep))
+{
+}
+
+void DatabaseReplacement::disconnect()
+{
+    closedLists_ = true;
+    QString reason;
+    if (!platform::runCaught([this] { connection_.disconnect(); }, &reason))
+        throw platform::PlatformError(QStringLiteral("还原没有进行，数据库没有被替换：正在编辑的资料无法保存。\n") + reason);
+}
+
+void DatabaseReplacement::removeLeftoverJournal() const
+{
+    // A journal beside the file would be rolled into whatever file bears the name next:
+    // opening the old file once rolls it back into the file it belongs to.
+    const QString journal = live_ + QStringLiteral("-journal");
+    if (!QFileInfo::exists(journal))
+        return;
+    {
+        data::Connection probe;
+        probe.open(connection_.connectionString());
+    }
+    if (QFileInfo::exists(journal))
+        throw platform::PlatformError(QStringLiteral("数据库文件旁边有一个未完成的事务日志“%1”，可能另一个程序正在写入数据库。")
+                                          .arg(native(journal)));
+}
+
+void DatabaseReplacement::reconnectAfter(QString &message)
+{
+    QString reason;
+    if (!platform::runCaught([this] { connection_.connect(); }, &reason))
+        message += QStringLiteral("\n数据库也无法重新打开：") + reason;
+}
+
+void DatabaseReplacement::replaceWith(const QString &candidate)
+{
+    if (connection_.isOpen())
+        disconnect();
+    QString reason;
+    const bool replaced = platform::runCaught(
+        [&] {
+            removeLeftoverJournal();
+            platform::makeFolder(QFileInfo(safetyCopy_).absolutePath());
+            longStep_(QStringLiteral("正在保存当前的数据库…"), [this](platform::ProgressMeter &progress) {
+                platform::copyFileAtomically(live_, safetyCopy_, &progress);
+            });
+            platform::replaceFile(candidate, live_);
+        },
+        &reason);
+    if (!replaced) {
+        QString message = QStringLiteral("还原没有进行，数据库没有被替换：") + reason;
+        reconnectAfter(message);
+        throw platform::PlatformError(message);
+    }
+    if (platform::runCaught([this] { connection_.connect(); }, &reason))
+        return;
+    // The new file will not open: the old one goes back.
+    QString message = QStringLiteral("还原后的数据库无法打开：%1\n").arg(reason);
+    QString backReason;
+    if (platform::runCaught([this] { platform::copyFileAtomically(safetyCopy_, live_); }, &backReason)) {
+        message += QStringLiteral("原来的数据库已经放回。");
+        reconnectAfter(message);
+    } else {
+        message += QStringLiteral("原来的数据库无法放回（%1），它保存在“%2”。").arg(backReason, native(safetyCopy_));
+    }
+    throw platform::PlatformError(message);
+}
+
+} // namespace backup

@@ -1,0 +1,42 @@
+// Whole files written so that a failure never leaves a half file under the real name:
+// written beside the target under a temporary name, flushed to disk, then renamed over
+// it in one step, and the folder flushed. Also the checks and folder services the
+// backup needs. Every function throws PlatformError with the system's reason.
+#pragma once
+
+#include "ByteSource.h"
+
+#include <QString>
+
+namespace platform {
+
+// Bytes read and written at a time.
+inline constexpr qint64 kFileChunk = 1 << 20;
+
+// Writes all of `source` to `target`, replacing a file of that name only when complete.
+// Returns the CRC-32 of the bytes written.
+quint32 writeFileAtomically(const QString &target, const ByteSource &source, ProgressMeter *progress = nullptr);
+
+// Copies `source` to `target` the same way; returns the CRC-32 of the copy.
+quint32 copyFileAtomically(const QString &source, const QString &target, ProgressMeter *progress = nullptr);
+
+// The CRC-32 of the bytes of `path`, read from the disk.
+quint32 fileChecksum(const QString &path, ProgressMeter *progress = nullptr);
+
+// The CRC-32 of `length` bytes at `data`, continuing `crc` (0 to start).
+quint32 checksum(quint32 crc, const char *data, qint64 length);
+
+// Flushes the file `path` and its folder to disk.
+void flushToDisk(const QString &path);
+
+// Renames `from` over `to` in one step (both in one file system) and flushes the folder
+// of `to`: afterwards `to` is either the old file or the new one, never a mix.
+void replaceFile(const QString &from, const QString &to);
+
+// Makes the folder `path` (and its parents) unless it exists.
+void makeFolder(const QString &path);
+
+// The bytes free for this user on the file system of `folder`.
+qint64 freeSpace(const QString &folder);
+
+} // namespace platform

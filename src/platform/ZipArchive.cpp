@@ -1,0 +1,247 @@
+// Zip archives on libzip. The writer feeds libzip from a byte source through a source
+// callback, so the database is read once, under its lock, while it is deflated.
+#include "ZipArchive.h"
+
+#include "FileWriting.h"
+#include "PlatformError.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QUuid>
+
+#include <ctime>
+#include <vector>
+#include <zip.h>
+
+namespace platform {
+
+namespace {
+
+QString native(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+QString zipErrorText(int code)
+{
+    zip_error_t error;
+    zip_error_init_with_code(&error, code);
+    const QString text = QString::fromLocal8Bit(zip_error_strerror(&error));
+    zip_error_fini(&error);
+    return text;
+}
+
+// What libzip reads the entry's data from: the byte source, with its checksum taken
+// on the way.
+struct WriterSource {
+    const ByteSource *source;
+    ProgressMeter *progress;
+    qint64 offset = 0;
+    quint32 crc = 0;
+    QString failure; // why reading the source failed, for the message
+    zip_error_t error;
+};
+
+zip_int64_t writerSourceCallback(void *userdata, void *data, zip_uint64_t length, zip_source_cmd_t command)
+{
+    auto *state = static_cast<WriterSource *>(userdata);
+    switch (command) {
+    case ZIP_SOURCE_OPEN:
+        state->offset = 0;
+        state->crc = 0;
+        if (state->progress)
+            state->progress->setTotal(state->source->size);
+        return 0;
+    case ZIP_SOURCE_READ: {
+        const qint64 count = std::min<qint64>(qint64(length), state->source->size - state->offset);
+        if (count <= 0)
+            return 0;
+        try {
+            state->source->read(state->offset, static_cast<char *>(data), count);
+        } catch (const std::exception &e) {
+            state->failure = QString::fromUtf8(e.what());
+            zip_error_set(&state->error, ZIP_ER_READ, EIO);
+            return -1;
+        }
+        state->crc = checksum(state->crc, static_cast<const char *>(data), count);
+        state->offset += count;
+        if (state->progress)
+            state->progress->advance(count);
+        return count;
+    }
+    case ZIP_SOURCE_CLOSE:
+    case ZIP_SOURCE_FREE:
+        return 0;
+    case ZIP_SOURCE_STAT: {
+        auto *stat = static_cast<zip_stat_t *>(data);
+        zip_stat_init(stat);
+        stat->size = zip_uint64_t(state->source->size);
+        stat->mtime = std::time(nullptr);
+        stat->valid = ZIP_STAT_SIZE | ZIP_STAT_MTIME;
+        return sizeof(*stat);
+    }
+    case ZIP_SOURCE_ERROR:
+        return zip_error_to_data(&state->error, data, length);
+    case ZIP_SOURCE_SUPPORTS:
+        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                              ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+    default:
+        zip_error_set(&state->error, ZIP_ER_OPNOTSUPP, 0);
+        return -1;
+    }
+}
+
+} // namespace
+
+quint32 writeSingleEntryZip(const QString &archivePath, const QString &entryName, const ByteSource &source,
+                            ProgressMeter *progress)
+{
+    // Built under a name of its own beside the target and renamed over it when complete.
+    const QString temp = archivePath + QLatin1Char('.') + QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".tmp");
+    WriterSource state{&source, progress, 0, 0, {}, {}};
+    zip_error_init(&state.error);
+    zip_t *archive = nullptr;
+    auto fail = [&](const QString &reason) {
+        if (archive)
+            zip_discard(archive);
+        zip_error_fini(&state.error);
+        QFile::remove(temp);
+        throw PlatformError(QStringLiteral("无法写入压缩文件“%1”：%2").arg(native(archivePath), reason));
+    };
+    int code = 0;
+    archive = zip_open(QFile::encodeName(temp).constData(), ZIP_CREATE | ZIP_EXCL, &code);
+    if (!archive)
+        fail(zipErrorText(code));
+    zip_source_t *data = zip_source_function(archive, writerSourceCallback, &state);
+    if (!data)
+        fail(QString::fromLocal8Bit(zip_strerror(archive)));
+    const zip_int64_t index = zip_file_add(archive, entryName.toUtf8().constData(), data, ZIP_FL_ENC_UTF_8);
+    if (index < 0) {
+        zip_source_free(data);
+        fail(QString::fromLocal8Bit(zip_strerror(archive)));
+    }
+    if (zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, 6) != 0)
+        fail(QString::fromLocal8Bit(zip_strerror(archive)));
+    if (zip_close(archive) != 0) // the data is read and deflated here
+        fail(state.failure.isEmpty() ? QString::fromLocal8Bit(zip_strerror(archive)) : state.failure);
+    archive = nullptr;
+    zip_error_fini(&state.error);
+    try {
+        flushToDisk(temp);
+        replaceFile(temp, archivePath);
+    } catch (...) {
+        QFile::remove(temp);
+        throw;
+    }
+    return state.crc;
+}
+
+ZipReader::ZipReader(const QString &path) : path_(path)
+{
+    if (QFileInfo(path).isDir())
+        throw PlatformError(QStringLiteral("“%1”是一个文件夹，不是压缩文件。").arg(native(path)));
+    int code = 0;
+    archive_ = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+    if (!archive_)
+        throw PlatformError(QStringLiteral("“%1”不是可以读取的压缩文件：%2").arg(native(path), zipErrorText(code)));
+    const zip_int64_t count = zip_get_num_entries(archive_, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        zip_stat_t stat;
+        if (zip_stat_index(archive_, zip_uint64_t(i), 0, &stat) != 0) {
+            const QString reason = QString::fromLocal8Bit(zip_strerror(archive_));
+            zip_discard(archive_);
+            throw PlatformError(QStringLiteral("压缩文件“%1”的目录无法读取：%2").arg(native(path), reason));
+        }
+        Entry entry;
+        entry.index = i;
+        entry.name = QString::fromUtf8(stat.name);
+        entry.size = (stat.valid & ZIP_STAT_SIZE) ? qint64(std::min<zip_uint64_t>(stat.size, zip_uint64_t(INT64_MAX))) : 0;
+        entry.crc = (stat.valid & ZIP_STAT_CRC) ? stat.crc : 0;
+        entry.encrypted = (stat.valid & ZIP_STAT_ENCRYPTION_METHOD) && stat.encryption_method != ZIP_EM_NONE;
+        entry.folder = entry.name.endsWith(QLatin1Char('/'));
+        zip_uint8_t system = 0;
+        zip_uint32_t attributes = 0;
+        if (zip_file_get_external_attributes(archive_, zip_uint64_t(i), 0, &system, &attributes) == 0
+            && system == ZIP_OPSYS_UNIX)
+            entry.symbolicLink = ((attributes >> 16) & 0170000) == 0120000;
+        entries_.append(entry);
+    }
+}
+
+ZipReader::~ZipReader()
+{
+    if (archive_)
+        zip_discard(archive_);
+}
+
+quint32 ZipReader::readEntry(const Entry &entry, QFile *target, ProgressMeter *progress) const
+{
+    const QString what = QStringLiteral("压缩文件“%1”中的“%2”").arg(native(path_), entry.name);
+    if (entry.encrypted)
+        throw PlatformError(what + QStringLiteral("是加密的，不能读取。"));
+    zip_file_t *file = zip_fopen_index(archive_, zip_uint64_t(entry.index), 0);
+    if (!file)
+        throw PlatformError(what + QStringLiteral("无法读取：") + QString::fromLocal8Bit(zip_strerror(archive_)));
+    if (progress)
+        progress->setTotal(entry.size);
+    std::vector<char> buffer(static_cast<size_t>(kFileChunk));
+    qint64 done = 0;
+    quint32 crc = 0;
+    QString failure;
+    for (;;) {
+        const zip_int64_t count = zip_fread(file, buffer.data(), zip_uint64_t(buffer.size()));
+        if (count < 0) {
+            failure = QStringLiteral("无法解压：") + QString::fromLocal8Bit(zip_file_strerror(file));
+            break;
+        }
+        if (count == 0)
+            break;
+        // Data beyond the size the archive gives is never written: an archive that
+        // lies about it could otherwise fill the disk.
+        if (done + count > entry.size) {
+            failure = QStringLiteral("解压出的数据比压缩文件记录的大小（%1 字节）更长，压缩文件已损坏或被改动过。").arg(entry.size);
+            break;
+        }
+        crc = checksum(crc, buffer.data(), count);
+        if (target && target->write(buffer.data(), count) != count) {
+            failure = QStringLiteral("无法写入“%1”：%2").arg(native(target->fileName()), target->errorString());
+            break;
+        }
+        done += count;
+        if (progress)
+            progress->advance(count);
+    }
+    zip_fclose(file);
+    if (failure.isEmpty() && done != entry.size)
+        failure = QStringLiteral("解压出的数据（%1 字节）比压缩文件记录的大小（%2 字节）短，压缩文件已损坏。").arg(done).arg(entry.size);
+    if (failure.isEmpty() && crc != entry.crc)
+        failure = QStringLiteral("校验和不符，压缩文件已损坏。");
+    if (!failure.isEmpty())
+        throw PlatformError(what + failure);
+    return crc;
+}
+
+void ZipReader::extract(const Entry &entry, const QString &target, ProgressMeter *progress) const
+{
+    QFile file(target);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        throw PlatformError(QStringLiteral("无法写入“%1”：%2").arg(native(target), file.errorString()));
+    try {
+        readEntry(entry, &file, progress);
+        if (!file.flush())
+            throw PlatformError(QStringLiteral("无法写入“%1”：%2").arg(native(target), file.errorString()));
+        file.close();
+        flushToDisk(target);
+    } catch (...) {
+        file.close();
+        QFile::remove(target);
+        throw;
+    }
+}
+
+quint32 ZipReader::verify(const Entry &entry, ProgressMeter *progress) const
+{
+    return readEntry(entry, nullptr, progress);
+}
+
+} // namespace platform
