@@ -255,7 +255,8 @@ void ContactsPanel::Cushf_QuyAfterScroll()
 
 void ContactsPanel::followContactGrid()
 {
-    if (GV_CUSHF_->showsCurrentRow() != showingContact_)
+    // A closed list (the connection was closed meanwhile) has nothing to follow.
+    if (Cushf_Quy_.isOpen() && GV_CUSHF_->showsCurrentRow() != showingContact_)
         Cushf_Quy_.runReaction(data::Reaction::AfterScroll);
 }
 

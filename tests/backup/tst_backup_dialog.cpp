@@ -1,0 +1,469 @@
+// The backup and restore dialog as a user meets it: the backup folder, both kinds of
+// backup, the restore with its questions, and the main window showing the restored file.
+#include "GroupTreeProbe.h"
+#include "MainWindowHarness.h"
+#include "ToolFixture.h"
+
+#include "backup/BackupDialog.h"
+#include "backup/BackupFiles.h"
+#include "common/GroupTreeCommands.h"
+#include "contacts/ContactLogs.h"
+#include "contacts/ContactsPanel.h"
+#include "controls/BoundTextEdit.h"
+#include "controls/GroupTree.h"
+#include "contacts/RecordTab.h"
+#include "data/DatabaseFile.h"
+#include "data/Dataset.h"
+#include "memos/MemoPanel.h"
+#include "platform/ByteSource.h"
+#include "platform/ZipArchive.h"
+#include "work/WorkPanel.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest>
+#include <zip.h>
+
+using platform::MessageBoxes;
+using testing_support::ToolFixture;
+
+namespace {
+
+QLineEdit *lineEdit(QWidget &dialog, const char *name)
+{
+    return dialog.findChild<QLineEdit *>(QLatin1String(name));
+}
+
+void click(QWidget &dialog, const char *name)
+{
+    auto *button = dialog.findChild<QAbstractButton *>(QLatin1String(name));
+    QVERIFY2(button, name);
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+// Every file in `folder`, also below it, relative to it.
+QStringList filesIn(const QString &folder)
+{
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << QDir(folder).relativeFilePath(it.next());
+    files.sort();
+    return files;
+}
+
+QStringList texts(const platform::ScriptedMessageBoxes &boxes)
+{
+    QStringList result;
+    for (const auto &call : boxes.calls())
+        result << call.caption + QLatin1Char('|') + call.text;
+    return result;
+}
+
+// Restores `file` through the dialog, answering the confirmation with `confirm` and,
+// when an archive asks, the replace question with `replace`.
+void restore(QWidget &dialog, platform::ScriptedMessageBoxes &boxes, const QString &file,
+             MessageBoxes::Button confirm = MessageBoxes::Button::Ok,
+             MessageBoxes::Button replace = MessageBoxes::Button::Yes)
+{
+    lineEdit(dialog, "te_Resto")->setText(file);
+    boxes.enqueueAnswer(confirm);
+    if (file.right(4).compare(QLatin1String(".zip"), Qt::CaseInsensitive) == 0)
+        boxes.enqueueAnswer(replace);
+    click(dialog, "RzBitBtn2");
+}
+
+// Message boxes that note, at every box, whether the reminder timer runs.
+class TimerWatchingBoxes final : public platform::MessageBoxes {
+public:
+    explicit TimerWatchingBoxes(platform::ScriptedMessageBoxes &script, QTimer &timer) : script_(script), timer_(timer) {}
+    QStringList seen; // "caption: on/off"
+
+protected:
+    Button present(Kind, QWidget *owner, const QString &caption, const QString &text, Buttons buttons,
+                   Icon icon) override
+    {
+        seen << caption + (timer_.isActive() ? QStringLiteral(": on") : QStringLiteral(": off"));
+        return script_.ask(owner, caption, text, buttons, icon);
+    }
+
+private:
+    platform::ScriptedMessageBoxes &script_;
+    QTimer &timer_;
+};
+
+// The main window with a database of its own, seeded before it opens.
+struct Window {
+    explicit Window(const QStringList &seed)
+    {
+        {
+            data::Connection connection;
+            connection.open(db.connectionString());
+            for (const QString &statement : seed)
+                connection.execute(statement);
+        }
+        harness = std::make_unique<testing_support::MainWindowHarness>(db.folder(), ToolFixture::firstMoment());
+        harness->show();
+    }
+    testing_support::TestDatabase db;
+    std::unique_ptr<testing_support::MainWindowHarness> harness;
+
+    TFrm_Main &window() { return harness->window; }
+    contacts::ContactsPanel &contacts() { return *window().contactsPanel(); }
+
+    // Opens the dialog from the toolbar, runs `inside` in it, then closes it.
+    void useDialog(const std::function<void(backup::TFRM_TOOL &)> &inside)
+    {
+        bool ran = false;
+        QTimer::singleShot(0, [&] {
+            auto *dialog = qobject_cast<backup::TFRM_TOOL *>(QApplication::activeModalWidget());
+            if (dialog) {
+                inside(*dialog);
+                ran = true;
+                dialog->close();
+            }
+        });
+        QTest::mouseClick(window().findChild<QToolButton *>(QStringLiteral("RzToolbarButton4")), Qt::LeftButton);
+        QVERIFY2(ran, "the dialog did not open");
+    }
+
+    QStringList column(const QString &sql)
+    {
+        data::Dataset read(window().connection(), data::WriteMode::Batch);
+        read.addSql(sql);
+        read.open();
+        QStringList values;
+        for (read.first(); !read.eof(); read.next())
+            values << read.asString(0);
+        return values;
+    }
+};
+
+const QStringList kSeed = {
+    QStringLiteral("INSERT INTO CUSGUP(CUSGUP_PAR_ID,CUSGUP_NAM) VALUES(1,'甲组')"),
+    QStringLiteral("INSERT INTO CUSHF(CUSHF_GUP_ID,CUSHF_NAM) VALUES(2,'张三'),(2,'李四'),(1,'王五')"),
+    QStringLiteral("INSERT INTO CUSCAL(CUSCAL_CDE,CUSCAL_NOTE) VALUES(1,'第一次通话')"),
+    QStringLiteral("INSERT INTO WRKHF(WRKHF_ITEM) VALUES('年终总结')"),
+    QStringLiteral("INSERT INTO NTEGUP(NTEGUP_PAR_ID,NTEGUP_NAM) VALUES(1,'随笔')"),
+    QStringLiteral("INSERT INTO NTE(NTE_GUP_ID,NTE_TITLE) VALUES(2,'读书笔记')"),
+};
+
+} // namespace
+
+class TestBackupDialog : public QObject {
+    Q_OBJECT
+
+private slots:
+    void opensWithTheBackupFolder();
+    void backupFolderThatCannotBeMade();
+    void backupsOfBothKinds();
+    void chooserStartsInTheBackupFolder();
+    void restoreThatDoesNothing_data();
+    void restoreThatDoesNothing();
+    void reminderChecksPauseDuringARestore_data();
+    void reminderChecksPauseDuringARestore();
+    void backupWhileRowsAreBeingEdited();
+    void roundTripShowsTheBackupEverywhere_data();
+    void roundTripShowsTheBackupEverywhere();
+    void vanishedGroupFallsBackToTheRoot();
+};
+
+void TestBackupDialog::opensWithTheBackupFolder()
+{
+    ToolFixture f;
+    QVERIFY(!QFileInfo::exists(f.bak()));
+    {
+        auto dialog = f.dialog();
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("备份还原"));
+        QCOMPARE(dialog->size(), QSize(441, 237));
+        QVERIFY(dialog->findChild<QCheckBox *>(QStringLiteral("cb_Zip"))->isChecked());
+        QVERIFY(lineEdit(*dialog, "te_Bak")->isReadOnly());
+        QCOMPARE(lineEdit(*dialog, "te_Bak")->text(), QDir::toNativeSeparators(f.bak()));
+        QVERIFY(!dialog->Restored());
+        QVERIFY(f.boxes.calls().isEmpty());
+    }
+    QVERIFY(QFileInfo(f.bak()).isDir());
+    // Present with a file in it: both stay as they are.
+    QFile kept(QDir(f.bak()).filePath(QStringLiteral("kept.mdb")));
+    QVERIFY(kept.open(QIODevice::WriteOnly) && kept.write("kept") == 4);
+    kept.close();
+    auto again = f.dialog();
+    QCOMPARE(filesIn(f.bak()), QStringList{QStringLiteral("kept.mdb")});
+    QCOMPARE(ToolFixture::hashOf(kept.fileName()), ToolFixture::hashOf(kept.fileName()));
+    QCOMPARE(lineEdit(*again, "te_Bak")->text(), QDir::toNativeSeparators(f.bak()));
+}
+
+void TestBackupDialog::backupFolderThatCannotBeMade()
+{
+    ToolFixture f;
+    QFile blocker(f.bak()); // a file where the folder should be
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    auto dialog = f.dialog();
+    QCOMPARE(f.boxes.calls().size(), 1);
+    QCOMPARE(f.boxes.calls().front().kind, MessageBoxes::Kind::Error);
+    QVERIFY(lineEdit(*dialog, "te_Bak")->text().isEmpty());
+}
+
+void TestBackupDialog::backupsOfBothKinds()
+{
+    ToolFixture f;
+    f.connection.execute(QStringLiteral("INSERT INTO CUSHF(CUSHF_GUP_ID,CUSHF_NAM) VALUES(1,'张三')"));
+    auto dialog = f.dialog();
+    const QString stamp = QStringLiteral("20261212102030");
+    for (int round = 0; round < 2; ++round) { // the second round, in the same second, replaces
+        dialog->findChild<QCheckBox *>(QStringLiteral("cb_Zip"))->setChecked(false);
+        click(*dialog, "RzBitBtn1");
+        dialog->findChild<QCheckBox *>(QStringLiteral("cb_Zip"))->setChecked(true);
+        click(*dialog, "RzBitBtn1");
+    }
+    QCOMPARE(texts(f.boxes), (QStringList{QStringLiteral("提示|备份成功！"), QStringLiteral("提示|压缩备份成功！"),
+                                          QStringLiteral("提示|备份成功！"), QStringLiteral("提示|压缩备份成功！")}));
+    QCOMPARE(f.boxes.calls().front().owner, static_cast<QWidget *>(dialog.get()));
+    QCOMPARE(filesIn(f.bak()), (QStringList{stamp + QStringLiteral("备份.mdb"), stamp + QStringLiteral("备份.zip")}));
+
+    // The plain copy is the file, byte for byte.
+    const QString plain = QDir(f.bak()).filePath(stamp + QStringLiteral("备份.mdb"));
+    QCOMPARE(ToolFixture::hashOf(plain), f.liveHash());
+    // The archive holds one entry, quorix.mdb, deflated, which unpacks to the same bytes.
+    const QString zipPath = QDir(f.bak()).filePath(stamp + QStringLiteral("备份.zip"));
+    const platform::ZipReader archive(zipPath);
+    QCOMPARE(archive.entries().size(), 1);
+    QCOMPARE(archive.entries().front().name, QStringLiteral("quorix.mdb"));
+    {
+        int error = 0;
+        zip_t *raw = zip_open(QFile::encodeName(zipPath).constData(), ZIP_RDONLY, &error);
+        QVERIFY(raw);
+        zip_stat_t stat;
+        QCOMPARE(zip_stat_index(raw, 0, 0, &stat), 0);
+        QCOMPARE(int(stat.comp_method), int(ZIP_CM_DEFLATE));
+        zip_discard(raw);
+    }
+    QTemporaryDir elsewhere;
+    archive.extract(archive.entries().front(), elsewhere.filePath(QStringLiteral("quorix.mdb")));
+    QCOMPARE(ToolFixture::hashOf(elsewhere.filePath(QStringLiteral("quorix.mdb"))), f.liveHash());
+}
+
+void TestBackupDialog::chooserStartsInTheBackupFolder()
+{
+    ToolFixture f;
+    auto dialog = f.dialog();
+    QLineEdit *resto = lineEdit(*dialog, "te_Resto");
+    f.fileDialog.enqueueChoice(QStringLiteral("  /somewhere/备份.zip \t"));
+    click(*dialog, "te_RestoButton");
+    QCOMPARE(resto->text(), QStringLiteral("/somewhere/备份.zip"));
+    QCOMPARE(f.fileDialog.calls().front().startFolder, f.bak());
+    f.fileDialog.enqueueCancel();
+    click(*dialog, "te_RestoButton");
+    QCOMPARE(resto->text(), QStringLiteral("/somewhere/备份.zip"));
+}
+
+void TestBackupDialog::restoreThatDoesNothing_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("confirm");
+    QTest::addColumn<int>("replace");
+    QTest::addColumn<QStringList>("boxes");
+    const int ok = int(MessageBoxes::Button::Ok), cancel = int(MessageBoxes::Button::Cancel);
+    const int yes = int(MessageBoxes::Button::Yes), no = int(MessageBoxes::Button::No);
+    const QString confirm = QStringLiteral("还原确认|确定要做还原数据库操作吗？");
+    QTest::newRow("no file") << QString() << ok << yes
+                             << QStringList{QStringLiteral("Quorix客户管理系统|请先选择要还原的文件")};
+    QTest::newRow("cancel") << QStringLiteral("BACKUP.ZIP") << cancel << yes << QStringList{confirm};
+    QTest::newRow("unknown ending") << QStringLiteral("BACKUP.7z") << ok << yes << QStringList{confirm};
+    QTest::newRow("ending without dot") << QStringLiteral("backupzip") << ok << yes << QStringList{confirm};
+    QTest::newRow("no to replacing, lower case")
+        << QStringLiteral("backup.zip") << ok << no
+        << QStringList{confirm, QStringLiteral("File Exists Alert|Replace existing file quorix.mdb?"),
+                       QStringLiteral("Quorix客户管理系统|没有还原：数据库文件 quorix.mdb 没有被替换。")};
+}
+
+void TestBackupDialog::restoreThatDoesNothing()
+{
+    QFETCH(QString, file);
+    QFETCH(int, confirm);
+    QFETCH(int, replace);
+    QFETCH(QStringList, boxes);
+    ToolFixture f;
+    platform::MessageBoxes::setApplicationTitle(QStringLiteral("Quorix客户管理系统"));
+    auto dialog = f.dialog();
+    QString path = file;
+    if (!file.isEmpty()) { // a real backup under that name, so only the answers decide
+        path = QDir(f.db.folder()).filePath(file);
+        platform::ProgressMeter progress;
+        backup::writeBackup(backup::BackupKind::Zip, f.connection.connectionString(), path, progress);
+    }
+    f.connection.execute(QStringLiteral("INSERT INTO CUSGUP(CUSGUP_PAR_ID,CUSGUP_NAM) VALUES(1,'后来的组')"));
+    const QByteArray before = f.liveHash();
+    data::Dataset list(f.connection, data::WriteMode::Batch);
+    list.addSql(QStringLiteral("SELECT * FROM CUSGUP"));
+    list.open();
+    restore(*dialog, f.boxes, path, MessageBoxes::Button(confirm), MessageBoxes::Button(replace));
+    QCOMPARE(texts(f.boxes), boxes);
+    QCOMPARE(f.liveHash(), before);
+    QVERIFY(list.isOpen()); // the connection was never disconnected
+    QVERIFY(!dialog->Restored());
+    QVERIFY(!dialog->closedLists());
+    QVERIFY(f.reminderTimer.isActive());
+    QCOMPARE(filesIn(f.db.folder()).filter(QStringLiteral("restore")), QStringList());
+}
+
+void TestBackupDialog::reminderChecksPauseDuringARestore_data()
+{
+    QTest::addColumn<bool>("good");
+    QTest::newRow("restored") << true;
+    QTest::newRow("refused file") << false;
+}
+
+void TestBackupDialog::reminderChecksPauseDuringARestore()
+{
+    QFETCH(bool, good);
+    ToolFixture f;
+    TimerWatchingBoxes boxes(f.boxes, f.reminderTimer);
+    backup::TFRM_TOOL dialog({boxes, f.fileDialog, f.clock, f.folder, f.connection, &f.reminderTimer}, nullptr);
+    const QString file = QDir(f.db.folder()).filePath(QStringLiteral("b.zip"));
+    if (good) {
+        platform::ProgressMeter progress;
+        backup::writeBackup(backup::BackupKind::Zip, f.connection.connectionString(), file, progress);
+    } else {
+        QFile junk(file);
+        QVERIFY(junk.open(QIODevice::WriteOnly) && junk.write("PK junk") == 7);
+    }
+    restore(dialog, f.boxes, file);
+    const QStringList expected = good ? QStringList{QStringLiteral("还原确认: on"), QStringLiteral("File Exists Alert: off"),
+                                                    QStringLiteral("还原成功!: off")}
+                                      : QStringList{QStringLiteral("还原确认: on"), QStringLiteral("Quorix客户管理系统: on")};
+    QCOMPARE(boxes.seen.mid(0, expected.size()), expected);
+    QVERIFY(f.reminderTimer.isActive());
+    QCOMPARE(dialog.Restored(), good);
+}
+
+void TestBackupDialog::backupWhileRowsAreBeingEdited()
+{
+    Window w(kSeed);
+    // A name typed on the record tab and a task row appended, neither written yet.
+    auto *edit = qobject_cast<controls::BoundTextEdit *>(w.contacts().recordTab()->editor(QStringLiteral("CUSHF_ENG_NAM")));
+    QVERIFY(edit);
+    QTest::keyClicks(edit->lineEdit(), QStringLiteral("Zhang"));
+    w.window().RzToolbarButton2Click();
+    data::Dataset &tasks = w.window().workPanel()->taskList();
+    tasks.append();
+    tasks.setValue(QStringLiteral("WRKHF_ITEM"), QStringLiteral("还没写入"));
+    for (const bool zip : {false, true}) {
+        w.harness->clock.setNow(ToolFixture::firstMoment().addSecs(zip ? 1 : 0));
+        w.useDialog([&](backup::TFRM_TOOL &dialog) {
+            dialog.findChild<QCheckBox *>(QStringLiteral("cb_Zip"))->setChecked(zip);
+            click(dialog, "RzBitBtn1");
+        });
+    }
+    QCOMPARE(texts(w.harness->boxes), (QStringList{QStringLiteral("提示|备份成功！"), QStringLiteral("提示|压缩备份成功！")}));
+    // Each backup opens as a database of the program and passes the integrity check.
+    const QString bak = QDir(w.db.folder()).filePath(QStringLiteral("BAK"));
+    QTemporaryDir plainCopy, zipCopy;
+    QVERIFY(QFile::copy(QDir(bak).filePath(QStringLiteral("20261212102030备份.mdb")), plainCopy.filePath(QStringLiteral("quorix.mdb"))));
+    const platform::ZipReader archive(QDir(bak).filePath(QStringLiteral("20261212102031备份.zip")));
+    archive.extract(archive.entries().front(), zipCopy.filePath(QStringLiteral("quorix.mdb")));
+    data::checkDatabaseFile(plainCopy.path());
+    data::checkDatabaseFile(zipCopy.path());
+    // The edits are still there to be written.
+    QCOMPARE(tasks.asString(QStringLiteral("WRKHF_ITEM")), QStringLiteral("还没写入"));
+}
+
+void TestBackupDialog::roundTripShowsTheBackupEverywhere_data()
+{
+    QTest::addColumn<bool>("zip");
+    QTest::newRow("plain copy") << false;
+    QTest::newRow("zip archive") << true;
+}
+
+void TestBackupDialog::roundTripShowsTheBackupEverywhere()
+{
+    QFETCH(bool, zip);
+    Window w(kSeed);
+    controls::GroupTree &tree = *w.contacts().tree();
+    tree.selectNode(testing_support::nodeOf(tree, 2)); // 甲组: 张三, 李四
+    QCOMPARE(w.contacts().contactList().recordCount(), 2);
+    w.useDialog([&](backup::TFRM_TOOL &dialog) {
+        dialog.findChild<QCheckBox *>(QStringLiteral("cb_Zip"))->setChecked(zip);
+        click(dialog, "RzBitBtn1");
+    });
+    const QString backupFile = QDir(QDir(w.db.folder()).filePath(QStringLiteral("BAK")))
+                                   .filePath(zip ? QStringLiteral("20261212102030备份.zip") : QStringLiteral("20261212102030备份.mdb"));
+    QVERIFY(QFileInfo::exists(backupFile));
+
+    // Everything changes after the backup.
+    data::Connection &c = w.window().connection();
+    for (const char *sql : {"INSERT INTO CUSGUP(CUSGUP_PAR_ID,CUSGUP_NAM) VALUES(2,'后加的组')",
+                            "UPDATE CUSHF SET CUSHF_NAM='张三改' WHERE CUSHF_NAM='张三'",
+                            "DELETE FROM CUSHF WHERE CUSHF_NAM='李四'", "DELETE FROM CUSCAL",
+                            "INSERT INTO WRKHF(WRKHF_ITEM) VALUES('后加的任务')", "DELETE FROM NTE",
+                            "INSERT INTO NTEGUP(NTEGUP_PAR_ID,NTEGUP_NAM) VALUES(1,'后加的备忘组')"})
+        c.execute(QString::fromUtf8(sql));
+    w.contacts().treeCommands().load();
+    tree.selectNode(testing_support::nodeOf(tree, 2));
+    w.window().RzToolbarButton2Click(); // the task list loaded
+    w.window().RzToolbarButton3Click(); // the memo panel in front, its list loaded
+    w.harness->clock.setNow(ToolFixture::firstMoment().addSecs(5));
+
+    w.harness->boxes.clearCalls();
+    w.useDialog([&](backup::TFRM_TOOL &dialog) { restore(dialog, w.harness->boxes, backupFile); });
+    QVERIFY2(texts(w.harness->boxes).contains(QStringLiteral("还原成功!|还原成功!")), qPrintable(texts(w.harness->boxes).join('\n')));
+    QVERIFY2(texts(w.harness->boxes).filter(QStringLiteral("Quorix")).isEmpty(), // no error, no notice
+             qPrintable(texts(w.harness->boxes).join(QLatin1Char('\n'))));
+
+    // The file is as at the backup; the previous one is kept in BAK.
+    QCOMPARE(w.column(QStringLiteral("SELECT CUSGUP_NAM FROM CUSGUP")), QStringList{QStringLiteral("甲组")});
+    QCOMPARE(w.column(QStringLiteral("SELECT CUSHF_NAM FROM CUSHF ORDER BY CUSHF_CDE")),
+             (QStringList{QStringLiteral("张三"), QStringLiteral("李四"), QStringLiteral("王五")}));
+    QCOMPARE(w.column(QStringLiteral("SELECT CUSCAL_NOTE FROM CUSCAL")), QStringList{QStringLiteral("第一次通话")});
+    QCOMPARE(w.column(QStringLiteral("SELECT WRKHF_ITEM FROM WRKHF")), QStringList{QStringLiteral("年终总结")});
+    QCOMPARE(w.column(QStringLiteral("SELECT NTE_TITLE FROM NTE")), QStringList{QStringLiteral("读书笔记")});
+    QVERIFY(QFileInfo::exists(QDir(w.db.folder()).filePath(QStringLiteral("BAK/20261212102035还原前.mdb"))));
+
+    // The window shows it: the contacts panel in front, the trees rebuilt with 甲组 still
+    // selected, the list of 甲组 open again with the first contact's calls.
+    QCOMPARE(w.window().frontPanel(), static_cast<QWidget *>(&w.contacts()));
+    QCOMPARE(testing_support::allNodes(tree).size(), 2);
+    QCOMPARE(controls::GroupTree::groupId(tree.selectedNode()), 2);
+    QCOMPARE(testing_support::allNodes(*w.window().memoPanel()->tree()).size(), 2);
+    data::Dataset &list = w.contacts().contactList();
+    QVERIFY(list.isOpen());
+    QCOMPARE(list.recordCount(), 2);
+    QCOMPARE(list.asString(QStringLiteral("CUSHF_NAM")), QStringLiteral("张三"));
+    QCOMPARE(w.contacts().logs().callLog().recordCount(), 1);
+    // The task and memo lists load the restored rows when their panels are shown.
+    w.window().RzToolbarButton2Click();
+    QCOMPARE(w.window().workPanel()->taskList().recordCount(), 1);
+    w.window().RzToolbarButton3Click();
+    QVERIFY(w.window().memoPanel()->memoList().isOpen());
+    QCOMPARE(filesIn(w.db.folder()).filter(QStringLiteral("restore")), QStringList());
+}
+
+void TestBackupDialog::vanishedGroupFallsBackToTheRoot()
+{
+    Window w(kSeed);
+    const QString backupFile = QDir(w.db.folder()).filePath(QStringLiteral("early.mdb"));
+    {
+        platform::ProgressMeter progress;
+        backup::writeBackup(backup::BackupKind::Plain, w.window().connection().connectionString(), backupFile, progress);
+    }
+    w.window().connection().execute(QStringLiteral("INSERT INTO CUSGUP(CUSGUP_PAR_ID,CUSGUP_NAM) VALUES(2,'后加的组')"));
+    w.window().connection().execute(QStringLiteral("INSERT INTO CUSHF(CUSHF_GUP_ID,CUSHF_NAM) VALUES(3,'赵六')"));
+    controls::GroupTree &tree = *w.contacts().tree();
+    w.contacts().treeCommands().load();
+    tree.selectNode(testing_support::nodeOf(tree, 3));
+    QCOMPARE(w.contacts().contactList().asString(QStringLiteral("CUSHF_NAM")), QStringLiteral("赵六"));
+    w.useDialog([&](backup::TFRM_TOOL &dialog) { restore(dialog, w.harness->boxes, backupFile); });
+    QCOMPARE(controls::GroupTree::groupId(tree.selectedNode()), 1);
+    QCOMPARE(testing_support::allNodes(tree).size(), 2);
+    // The root's contacts, as the tree now shows the root.
+    QCOMPARE(w.contacts().contactList().recordCount(), 1);
+    QCOMPARE(w.contacts().contactList().asString(QStringLiteral("CUSHF_NAM")), QStringLiteral("王五"));
+}
+
+QTEST_MAIN(TestBackupDialog)
+#include "tst_backup_dialog.moc"
