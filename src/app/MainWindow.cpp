@@ -336,17 +336,20 @@ void TFrm_Main::RzToolbarButton3Click()
 void TFrm_Main::RzToolbarButton4Click()
 {
     backup::TFRM_TOOL FRM_TOOL({services_.boxes, services_.fileDialog, services_.clock, services_.folder, connection_,
-                                reminderWindow_ ? &reminderWindow_->Timer1() : nullptr},
+                                reminderWindow_ ? &reminderWindow_->Timer1() : nullptr, nullptr,
+                                [this] {
+                                    // The reminder rows listed so far belong to the old file.
+                                    if (reminderWindow_)
+                                        reminderWindow_->databaseReplaced();
+                                }},
                                this);
     FRM_TOOL.exec();
     if (FRM_TOOL.closedLists())
-        showDatabaseAgain(FRM_TOOL.Restored());
+        showDatabaseAgain();
 }
 
-void TFrm_Main::showDatabaseAgain(bool replaced)
+void TFrm_Main::showDatabaseAgain()
 {
-    if (replaced && reminderWindow_)
-        reminderWindow_->databaseReplaced();
     bringToFront(gb_Cus_);
     if (!connection_.isOpen())
         return; // the dialog said why; the lists stay closed

@@ -126,7 +126,7 @@ private:
     // Shows the database file anew after a restore closed the lists: both trees rebuilt
     // keeping their selected groups where they still exist, the contact list opened
     // again; the task and memo lists reload when their panels are next shown.
-    void showDatabaseAgain(bool replaced);
+    void showDatabaseAgain();
 
     Services services_;
     // Enter moves the focus on in this window and in the dialogs opened over it.

@@ -303,6 +303,8 @@ void TFRM_TOOL::restoreFrom(const QString &file, RestoreKind kind)
     }
     closedLists_ = true;
     restored_ = true;
+    if (services_.databaseReplaced)
+        services_.databaseReplaced();
     services_.boxes.ask(nullptr, QStringLiteral("还原成功!"), QStringLiteral("还原成功!"), Boxes::Ok, Boxes::Icon::Information);
 }
 

@@ -39,6 +39,9 @@ struct ToolServices {
     data::Connection &connection;
     QTimer *reminderTimer;         // the reminder checks, paused during a restore; may be null
     FreeSpace freeSpace = nullptr; // the bytes free in a folder; null: the disk's own count
+    // Told at once when a restore has replaced the file, before any reminder check reads
+    // the new one; may be null.
+    std::function<void()> databaseReplaced = nullptr;
 };
 
 class TFRM_TOOL : public QDialog {
