@@ -1,0 +1,117 @@
+// Putting a file in place of the database: never without a way back. A file that will
+// not open is undone, a write that fails before the switch replaces nothing, and a good
+// file takes the database's place with the old one kept.
+#include "ToolFixture.h"
+
+#include "backup/DatabaseReplacement.h"
+#include "data/Dataset.h"
+#include "data/DbError.h"
+#include "platform/ByteSource.h"
+#include "platform/PlatformError.h"
+
+#include <QtTest>
+
+using testing_support::ToolFixture;
+
+namespace {
+
+// Runs a long step straight away.
+void runNow(const QString &, const std::function<void(platform::ProgressMeter &)> &step)
+{
+    platform::ProgressMeter progress;
+    step(progress);
+}
+
+QString contactNames(data::Connection &connection)
+{
+    data::Dataset read(connection, data::WriteMode::Batch);
+    read.addSql(QStringLiteral("SELECT group_concat(CUSHF_NAM) FROM CUSHF"));
+    read.open();
+    return read.asString(0);
+}
+
+// The message replaceWith() throws; empty when it does not.
+QString failureOf(backup::DatabaseReplacement &replacement, const QString &candidate)
+{
+    try {
+        replacement.replaceWith(candidate);
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    }
+    return {};
+}
+
+} // namespace
+
+class TestDatabaseReplacement : public QObject {
+    Q_OBJECT
+
+private slots:
+    void goodFileTakesThePlaceAndTheOldIsKept();
+    void fileThatWillNotOpenIsUndone();
+    void failedWriteBeforeTheSwitchReplacesNothing();
+};
+
+void TestDatabaseReplacement::goodFileTakesThePlaceAndTheOldIsKept()
+{
+    ToolFixture f;
+    testing_support::TestDatabase other;
+    {
+        data::Connection c;
+        c.open(other.connectionString());
+        c.execute(QStringLiteral("INSERT INTO CUSHF(CUSHF_NAM) VALUES('备份里的人')"));
+    }
+    f.connection.execute(QStringLiteral("INSERT INTO CUSHF(CUSHF_NAM) VALUES('现在的人')"));
+    const QByteArray old = f.liveHash();
+    const QString safety = QDir(f.bak()).filePath(QStringLiteral("还原前.mdb"));
+    backup::DatabaseReplacement replacement(f.connection, safety, runNow);
+    QCOMPARE(failureOf(replacement, other.path()), QString());
+    QVERIFY(replacement.closedLists());
+    QCOMPARE(contactNames(f.connection), QStringLiteral("备份里的人"));
+    QCOMPARE(ToolFixture::hashOf(safety), old);
+    QVERIFY(!QFileInfo::exists(other.path())); // renamed, not copied
+    QVERIFY(!QFileInfo::exists(f.db.path() + QStringLiteral("-journal")));
+}
+
+void TestDatabaseReplacement::fileThatWillNotOpenIsUndone()
+{
+    ToolFixture f;
+    f.connection.execute(QStringLiteral("INSERT INTO CUSHF(CUSHF_NAM) VALUES('现在的人')"));
+    const QByteArray old = f.liveHash();
+    QTemporaryDir elsewhere;
+    const QString junk = QDir(f.db.folder()).filePath(QStringLiteral("junk.bin"));
+    QFile file(junk);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(QByteArray(8192, 'j')) == 8192);
+    file.close();
+    backup::DatabaseReplacement replacement(f.connection, QDir(f.bak()).filePath(QStringLiteral("还原前.mdb")), runNow);
+    const QString message = failureOf(replacement, junk);
+    QVERIFY2(message.contains(QStringLiteral("原来的数据库已经放回")), qPrintable(message));
+    QCOMPARE(f.liveHash(), old);
+    QVERIFY(f.connection.isOpen());
+    QCOMPARE(contactNames(f.connection), QStringLiteral("现在的人"));
+}
+
+void TestDatabaseReplacement::failedWriteBeforeTheSwitchReplacesNothing()
+{
+    ToolFixture f;
+    testing_support::TestDatabase other;
+    const QByteArray old = f.liveHash();
+    data::Dataset editing(f.connection, data::WriteMode::Batch);
+    editing.addSql(QStringLiteral("SELECT * FROM CUSHF"));
+    editing.open();
+    editing.setReaction(data::Reaction::BeforeClose,
+                        [](data::Dataset &) { throw data::DbError(QStringLiteral("磁盘已满")); });
+    const QString safety = QDir(f.bak()).filePath(QStringLiteral("还原前.mdb"));
+    backup::DatabaseReplacement replacement(f.connection, safety, runNow);
+    const QString message = failureOf(replacement, other.path());
+    QVERIFY2(message.contains(QStringLiteral("没有被替换")) && message.contains(QStringLiteral("磁盘已满")), qPrintable(message));
+    QCOMPARE(f.liveHash(), old);
+    QVERIFY(f.connection.isOpen());
+    QVERIFY(editing.isOpen());
+    QVERIFY(QFileInfo::exists(other.path()));
+    QVERIFY(!QFileInfo::exists(safety));
+    editing.setReaction(data::Reaction::BeforeClose, nullptr);
+}
+
+QTEST_GUILESS_MAIN(TestDatabaseReplacement)
+#include "tst_database_replacement.moc"
