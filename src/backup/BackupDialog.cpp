@@ -278,6 +278,7 @@ void TFRM_TOOL::restoreFrom(const QString &file, RestoreKind kind)
             candidate.unpackDatabase(file, services_.freeSpace, progress);
         else
             candidate.copyDatabase(file, progress);
+        progress.setTotal(0); // the check counts no bytes
         candidate.check();
     });
     const QString name = QString::fromLatin1(data::kDatabaseFileName);

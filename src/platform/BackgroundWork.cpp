@@ -59,7 +59,9 @@ void runInBackground(QWidget *owner, const QString &label, const std::function<v
     QTimer tick;
     tick.setInterval(100);
     QObject::connect(&tick, &QTimer::timeout, &progress, [&] {
+        // A step that counts nothing (a check) shows the moving busy bar.
         const qint64 total = meter.total();
+        progress.setMaximum(total > 0 ? 1000 : 0);
         progress.setValue(total > 0 ? int(std::min<qint64>(999, meter.done() * 1000 / total)) : 0);
     });
     QEventLoop loop;

@@ -26,7 +26,7 @@ public:
     qint64 done() const { return done_; }
 
 private:
-    std::atomic<qint64> total_{0}; // bytes the current step handles; 0 when unknown
+    std::atomic<qint64> total_{0}; // bytes the current step handles; 0 when it counts none
     std::atomic<qint64> done_{0};  // bytes of it handled so far
 };
 
