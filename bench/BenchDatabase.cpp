@@ -121,6 +121,14 @@ constexpr const char *kDayParts[] = {"上午", "下午", "晚上"};
 constexpr const char *kMemoTitles[] = {"会议纪要", "读书笔记", "采购清单", "报价备忘", "出差安排", "生日提醒", "合同要点"};
 constexpr const char *kMemoTexts[] = {"带上样品和最新价目表", "确认交货日期和付款方式", "记得预订火车票",
                                       "整理上季度的销售数据", "给老客户寄贺卡"};
+constexpr const char *kCallTypes[] = {"呼出", "呼入"};
+constexpr const char *kLogPhrases[] = {"询问新一季产品的价格", "对样品质量比较满意", "希望交货期提前一周",
+                                       "要求再降百分之三", "已发报价单，等待回复", "下周三安排工程师上门",
+                                       "付款方式改为月结", "投诉上批货有破损，已答应补发", "介绍了一位新客户",
+                                       "准备参加秋季广交会", "合同细节还需法务确认", "对方负责人换人了"};
+constexpr const char *kStaff[] = {"张经理", "小李", "王工", "陈总", "刘秘书", "销售部赵明"};
+constexpr const char *kFileKinds[] = {"报价单", "合同", "名片扫描", "样品照片", "会议纪要", "发票"};
+constexpr const char *kFileEndings[] = {".xls", ".doc", ".jpg", ".pdf", ".txt"};
 
 // Deterministic texts, so every run benchmarks the same file content.
 class TextMaker {
@@ -177,6 +185,7 @@ BenchDatabase::BenchDatabase(const Contents &contents) : contents_(contents)
     fillGroups(db);
     fillTasks(db);
     fillMemos(db);
+    fillLogs(db);
     exec(db, "COMMIT");
 }
 
@@ -291,9 +300,51 @@ void BenchDatabase::fillMemos(sqlite3 *db)
     }
 }
 
+void BenchDatabase::fillLogs(sqlite3 *db)
+{
+    Insert call(db, "INSERT INTO CUSCAL (CUSCAL_CDE, CUSCAL_DTE, CUSCAL_TYP, CUSCAL_NOTE) VALUES (?,?,?,?)");
+    Insert visit(db, "INSERT INTO CUSVST (CUSVST_CDE, CUSVST_DTE, CUSVST_TME, CUSVST_ME, CUSVST_HE, CUSVST_NOTE) "
+                     "VALUES (?,?,?,?,?,?)");
+    Insert file(db, "INSERT INTO CUSFLE (CUSFLE_CDE, CUSFLE_FILE_NAM) VALUES (?,?)");
+    TextMaker make;
+    // A summary of one or two remarks, as people type them.
+    auto summary = [&make] {
+        std::string text = make.pick(kLogPhrases);
+        for (int n = make.number(0, 1); n > 0; --n)
+            text += std::string("；") + make.pick(kLogPhrases);
+        return text + "。";
+    };
+    for (int code = 1; code <= contents_.contacts; ++code) {
+        for (int n = 0; n < contents_.callsPerContact; ++n)
+            call.integer(code).text(make.date(2018, 2025)).text(make.pick(kCallTypes)).text(summary()).write();
+        for (int n = 0; n < contents_.visitsPerContact; ++n) {
+            char time[16];
+            std::snprintf(time, sizeof time, "%02d:%02d:00", make.number(8, 17), make.number(0, 11) * 5);
+            visit.integer(code)
+                .text(make.date(2018, 2025))
+                .text(time)
+                .text(make.pick(kStaff))
+                .text(std::string(make.pick(kSurnames).hanzi) + make.pick(kGivenNames).hanzi)
+                .text(summary())
+                .write();
+        }
+        for (int n = 0; n < contents_.filesPerContact; ++n)
+            file.integer(code)
+                .text(std::string("D:\\客户资料\\") + std::to_string(code) + "\\" + make.pick(kFileKinds)
+                      + std::to_string(make.number(2018, 2025)) + make.pick(kFileEndings))
+                .write();
+    }
+}
+
 BenchDatabase &largeDatabase()
 {
     static BenchDatabase database(Contents{100000, 10000, 100000, 100000});
+    return database;
+}
+
+BenchDatabase &loggedDatabase()
+{
+    static BenchDatabase database(Contents{100000, 1000, 20000, 20000, 2, 1, 1});
     return database;
 }
 

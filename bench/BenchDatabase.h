@@ -23,6 +23,10 @@ struct Contents {
     int groups = 0;   // CUSGUP rows, ids 2..groups+1, a tree under the root group 1
     int tasks = 0;    // WRKHF rows, most with a reminder on
     int memos = 0;    // NTE rows, most with a reminder on
+    // Log rows of every contact: calls (CUSCAL), visits (CUSVST), files (CUSFLE).
+    int callsPerContact = 0;
+    int visitsPerContact = 0;
+    int filesPerContact = 0;
 };
 
 // The moment the reminder check looks for, in the program's pattern and as stored.
@@ -43,6 +47,8 @@ public:
     const Contents &contents() const { return contents_; }
     data::Connection &connection() { return connection_; }
     sqlite3 *handle() const { return connection_.handle(); }
+    // The folder holding quorix.mdb, as the program's folder would.
+    QString folder() const { return dir_.path(); }
 
     // Tasks and memos whose reminder is due at kStoredReminderMoment, as filled.
     int dueReminders() const { return dueReminders_; }
@@ -52,6 +58,7 @@ private:
     void fillGroups(sqlite3 *db);
     void fillTasks(sqlite3 *db);
     void fillMemos(sqlite3 *db);
+    void fillLogs(sqlite3 *db);
 
     Contents contents_;
     QTemporaryDir dir_;           // holds quorix.mdb; removed with it
@@ -61,6 +68,9 @@ private:
 
 // 100,000 contacts, 10,000 groups, 100,000 tasks and 100,000 memos.
 BenchDatabase &largeDatabase();
+// 100,000 contacts with 2 calls, 1 visit and 1 file each, 1,000 groups, 20,000 tasks
+// and 20,000 memos: a whole file of tens of MB, as a long-used database would be.
+BenchDatabase &loggedDatabase();
 // Only a group tree of `groups` rows; one file per size asked for.
 BenchDatabase &groupDatabase(int groups);
 

@@ -39,7 +39,18 @@ std::string shown(const Figure &figure, double value)
 
 std::string shownGoal(const Goal &goal)
 {
+    if (goal.kind == Goal::None)
+        return "none";
     return goal.kind == Goal::RatioAtMost ? format("ratio <= %.1f", goal.limit) : format("<= %.1f ms", goal.limit);
+}
+
+// "yes", "NO", or "-" where there is no goal.
+const char *shownMet(const Goal &goal, double ours, double ratio)
+{
+    if (goal.kind == Goal::None)
+        return "-";
+    const bool met = goal.kind == Goal::RatioAtMost ? ratio <= goal.limit : ours * 1e3 <= goal.limit;
+    return met ? "yes" : "NO";
 }
 
 std::string padded(const std::string &text, size_t width)
@@ -132,10 +143,9 @@ void SummaryReporter::printSummary(std::ostream &out) const
             continue;
         }
         const double ratio = raw > 0 ? ours / raw : 0;
-        const bool met = c.goal.kind == Goal::RatioAtMost ? ratio <= c.goal.limit : ours * 1e3 <= c.goal.limit;
         out << padded(c.what, widths[0]) << padded(shown(c.ours, ours), widths[1]) << padded(shown(c.raw, raw), widths[2])
             << padded(format("%.2fx", ratio), widths[3]) << padded(shown(c.ours, ours - raw), widths[4])
-            << padded(shownGoal(c.goal), widths[5]) << (met ? "yes" : "NO") << '\n';
+            << padded(shownGoal(c.goal), widths[5]) << shownMet(c.goal, ours, ratio) << '\n';
     }
     for (const GrowthCheck &g : growthChecks()) {
         std::vector<double> perSize;

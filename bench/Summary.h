@@ -35,6 +35,7 @@ struct Goal {
     enum Kind {
         RatioAtMost,        // ours / raw <= limit
         MillisecondsAtMost, // ours <= limit, per iteration
+        None,               // only shown beside the raw figure
     };
     Kind kind;
     double limit;
