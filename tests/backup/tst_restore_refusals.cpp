@@ -210,6 +210,8 @@ void restoreFrom(ToolFixture &fixture, backup::TFRM_TOOL &dialog, const QString 
 
 // A hostile restore file, each made by craft().
 enum class Hostile {
+    Missing,
+    Folder,
     Empty,
     RandomBytes,
     Text,
@@ -239,6 +241,12 @@ void craft(Hostile kind, const QString &path, const QDir &work)
         writeZip(path, {{name, realBytes(), entryKind}});
     };
     switch (kind) {
+    case Hostile::Missing:
+        return;
+    case Hostile::Folder:
+        if (!QDir().mkpath(path))
+            throw std::runtime_error("cannot make " + path.toStdString());
+        return;
     case Hostile::Empty:
         return writeFile(path, {});
     case Hostile::RandomBytes: {
@@ -329,6 +337,12 @@ void RestoreRefusalsTest::refusesHostileFile_data()
     QTest::addColumn<QString>("reason");   // part of the error box's text
 
     const QString notOpening = QStringLiteral("不是可以打开的本程序数据库");
+    QTest::newRow("missing file") << Hostile::Missing << "gone.mdb" << qint64(-1) << QStringLiteral("无法读取文件");
+    QTest::newRow("folder named .mdb") << Hostile::Folder << "folder.mdb" << qint64(-1) << QStringLiteral("这是一个文件夹");
+    QTest::newRow("missing archive") << Hostile::Missing << "gone.zip" << qint64(-1)
+                                     << QStringLiteral("不是可以读取的压缩文件");
+    QTest::newRow("folder named .zip") << Hostile::Folder << "folder.zip" << qint64(-1)
+                                       << QStringLiteral("是一个文件夹，不是压缩文件");
     const QString noTables = QStringLiteral("其中没有本程序的数据表");
     QTest::newRow("empty file") << Hostile::Empty << "empty.mdb" << qint64(-1) << noTables;
     QTest::newRow("random bytes") << Hostile::RandomBytes << "random.MDB" << qint64(-1) << notOpening;
@@ -352,7 +366,7 @@ void RestoreRefusalsTest::refusesHostileFile_data()
     QTest::newRow("symbolic link") << Hostile::SymbolicLink << "link.zip" << qint64(-1) << QStringLiteral("是一个符号链接");
     QTest::newRow("encrypted entry") << Hostile::Encrypted << "locked.zip" << qint64(-1) << QStringLiteral("是加密的");
     QTest::newRow("lying size") << Hostile::LyingSize << "lying.zip" << qint64(-1)
-                                << QStringLiteral("比压缩文件记录的大小");
+                                << QStringLiteral("更长，压缩文件已损坏或被改动过");
     QTest::newRow("inflates past free space") << Hostile::Inflating << "zeros.zip" << qint64(1024 * 1024)
                                               << QStringLiteral("磁盘上只有 1048576 字节可用");
 }
