@@ -38,7 +38,7 @@ namespace {
 
 const int kRows = 300; // enough rows for the file to span many pages
 
-// The contacts of a database whose names start with `prefix`.
+// How many contacts of the database have a name starting with `prefix`.
 int contactsNamed(const data::Connection &connection, const QString &prefix)
 {
     data::Statement count(connection.handle(), QStringLiteral("SELECT count(*) FROM CUSHF WHERE CUSHF_NAM LIKE :P"));
@@ -47,6 +47,7 @@ int contactsNamed(const data::Connection &connection, const QString &prefix)
     return sqlite3_column_int(count.handle(), 0);
 }
 
+// Adds kRows contacts, named `prefix` followed by 1 to kRows.
 void addContacts(data::Connection &connection, const QString &prefix)
 {
     connection.execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
