@@ -1,0 +1,523 @@
+// Restores from files that must not replace the database: broken, foreign or hostile
+// database files and archives are refused with a reason, and the live file, the
+// connection and the program folder stay exactly as they were. Beside them, the
+// archive with extra entries that restores only its database, the backup that cannot
+// make its folder, and the live file chosen as its own backup.
+#include "NamedWidget.h"
+#include "ToolFixture.h"
+
+#include "backup/BackupFiles.h"
+#include "data/ConnectionString.h"
+#include "data/Schema.h"
+#include "data/Statement.h"
+#include "platform/ByteSource.h"
+
+#include <QCheckBox>
+#include <QDirIterator>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtEndian>
+
+#include <sqlcipher/sqlite3.h>
+#include <zip.h>
+
+#include <stdexcept>
+
+using platform::MessageBoxes;
+using testing_support::named;
+using testing_support::TestDatabase;
+using testing_support::ToolFixture;
+using Button = MessageBoxes::Button;
+using Kind = MessageBoxes::Kind;
+
+namespace {
+
+const int kRows = 300; // enough rows for the file to span many pages
+
+// How many contacts of the database have a name starting with `prefix`.
+int contactsNamed(const data::Connection &connection, const QString &prefix)
+{
+    data::Statement count(connection.handle(), QStringLiteral("SELECT count(*) FROM CUSHF WHERE CUSHF_NAM LIKE :P"));
+    count.bindNamed({{QStringLiteral("P"), QString(prefix + QLatin1Char('%'))}});
+    count.step();
+    return sqlite3_column_int(count.handle(), 0);
+}
+
+// Adds kRows contacts, named `prefix` followed by 1 to kRows.
+void addContacts(data::Connection &connection, const QString &prefix)
+{
+    connection.execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                                      "INSERT INTO CUSHF (CUSHF_GUP_ID, CUSHF_NAM, CUSHF_BUSINESS) "
+                                      "SELECT 2, :P || i, hex(randomblob(60)) FROM n")
+                           .arg(kRows),
+                       {{QStringLiteral("P"), prefix}});
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error("cannot read " + path.toStdString());
+    return file.readAll();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        throw std::runtime_error("cannot write " + path.toStdString());
+}
+
+// A real backup of a database of its own whose contacts are named `prefix`1..N.
+QString realBackup(backup::BackupKind kind, const QString &target, const QString &prefix)
+{
+    const TestDatabase source;
+    {
+        data::Connection connection;
+        connection.open(source.connectionString());
+        addContacts(connection, prefix);
+    }
+    platform::ProgressMeter progress;
+    backup::writeBackup(kind, source.connectionString(), target, progress);
+    return target;
+}
+
+// A database file written with the engine directly: keyed with `key` (none: a plain,
+// unencrypted file) and built by `statements`.
+void writeDatabase(const QString &path, const QByteArray &key, const QStringList &statements)
+{
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr)
+        != SQLITE_OK)
+        throw std::runtime_error("cannot create " + path.toStdString());
+    bool done = key.isEmpty() || sqlite3_key(db, key.constData(), int(key.size())) == SQLITE_OK;
+    for (const QString &statement : statements)
+        done = done && sqlite3_exec(db, statement.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    const std::string message = sqlite3_errmsg(db);
+    sqlite3_close(db);
+    if (!done)
+        throw std::runtime_error("cannot build " + path.toStdString() + ": " + message);
+}
+
+QStringList programSchemaWithARow()
+{
+    QStringList statements = data::schemaStatements();
+    statements << QStringLiteral("INSERT INTO CUSHF (CUSHF_GUP_ID, CUSHF_NAM) VALUES (2, '外来客户')");
+    return statements;
+}
+
+struct ZipEntry {
+    enum class Kind { File, Folder, SymbolicLink, Encrypted };
+    QByteArray name;
+    QByteArray data;
+    Kind kind = Kind::File;
+};
+
+// Writes an archive of `entries`, deflated, in their order.
+void writeZip(const QString &path, const QList<ZipEntry> &entries)
+{
+    int code = 0;
+    zip_t *archive = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    if (!archive)
+        throw std::runtime_error("cannot create " + path.toStdString());
+    auto fail = [&] {
+        const std::string message = zip_strerror(archive);
+        zip_discard(archive);
+        throw std::runtime_error("cannot write " + path.toStdString() + ": " + message);
+    };
+    for (const ZipEntry &entry : entries) {
+        if (entry.kind == ZipEntry::Kind::Folder) {
+            if (zip_dir_add(archive, entry.name.constData(), ZIP_FL_ENC_UTF_8) < 0)
+                fail();
+            continue;
+        }
+        zip_source_t *data = zip_source_buffer(archive, entry.data.constData(), zip_uint64_t(entry.data.size()), 0);
+        const zip_int64_t index = data ? zip_file_add(archive, entry.name.constData(), data, ZIP_FL_ENC_UTF_8) : -1;
+        if (index < 0) {
+            zip_source_free(data);
+            fail();
+        }
+        const auto at = zip_uint64_t(index);
+        if (zip_set_file_compression(archive, at, ZIP_CM_DEFLATE, 6) != 0)
+            fail();
+        if (entry.kind == ZipEntry::Kind::SymbolicLink
+            && zip_file_set_external_attributes(archive, at, 0, ZIP_OPSYS_UNIX, 0120777u << 16) != 0)
+            fail();
+        if (entry.kind == ZipEntry::Kind::Encrypted && zip_file_set_encryption(archive, at, ZIP_EM_AES_256, "secret") != 0)
+            fail();
+    }
+    if (zip_close(archive) != 0)
+        fail();
+}
+
+// Makes the archive of one entry `path` say that the entry unpacks to `size` bytes, in
+// its local header and in the central directory alike, so that the two still agree.
+void declareUnpackedSize(const QString &path, quint32 size)
+{
+    QByteArray bytes = readFile(path);
+    const qsizetype end = bytes.size() - 22; // the end record, without a comment
+    if (end < 0 || !bytes.mid(end).startsWith("PK\x05\x06") || !bytes.startsWith("PK\x03\x04"))
+        throw std::runtime_error("not an archive of one entry without comment");
+    const auto central = qsizetype(qFromLittleEndian<quint32>(bytes.constData() + end + 16));
+    if (!bytes.mid(central).startsWith("PK\x01\x02"))
+        throw std::runtime_error("no central directory where the end record says");
+    qToLittleEndian(size, bytes.data() + 22);           // local header: uncompressed size
+    qToLittleEndian(size, bytes.data() + central + 24); // central directory: the same
+    writeFile(path, bytes);
+}
+
+// Every file and folder below `folder`, hidden ones too, relative to it.
+QSet<QString> contentsOf(const QString &folder)
+{
+    QSet<QString> names;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        names << QDir(folder).relativeFilePath(it.next());
+    return names;
+}
+
+// The boxes of one kind shown so far.
+QList<platform::ScriptedMessageBoxes::Call> callsOf(const platform::ScriptedMessageBoxes &boxes, Kind kind)
+{
+    QList<platform::ScriptedMessageBoxes::Call> found;
+    for (const auto &call : boxes.calls())
+        if (call.kind == kind)
+            found << call;
+    return found;
+}
+
+bool askedWith(const platform::ScriptedMessageBoxes &boxes, const QString &caption)
+{
+    for (const auto &call : callsOf(boxes, Kind::Ask))
+        if (call.caption == caption)
+            return true;
+    return false;
+}
+
+// Types `file` into the restore box, clicks the restore button and answers OK to the
+// confirmation and Yes to the replace question, should it come.
+void restoreFrom(ToolFixture &fixture, backup::TFRM_TOOL &dialog, const QString &file)
+{
+    named<QLineEdit>(&dialog, "te_Resto")->setText(file);
+    fixture.boxes.enqueueAnswer(Button::Ok);
+    fixture.boxes.enqueueAnswer(Button::Yes);
+    QTest::mouseClick(named<QPushButton>(&dialog, "RzBitBtn2"), Qt::LeftButton);
+}
+
+// A hostile restore file, each made by craft().
+enum class Hostile {
+    Missing,
+    Folder,
+    Empty,
+    RandomBytes,
+    Text,
+    Truncated,
+    Flipped,
+    Unencrypted,
+    OtherPassword,
+    OtherProgram,
+    MissingColumn,
+    NotAnArchive,
+    ArchiveWithoutDatabase,
+    ParentSlash,
+    ParentBackslash,
+    AbsolutePath,
+    SymbolicLink,
+    Encrypted,
+    LyingSize,
+    Inflating,
+};
+
+// Writes the hostile file `kind` at `path`; real backups come from folder `work`.
+void craft(Hostile kind, const QString &path, const QDir &work)
+{
+    const QString prefix = QStringLiteral("备份客户");
+    auto realBytes = [&] { return readFile(realBackup(backup::BackupKind::Plain, work.filePath(QStringLiteral("real.mdb")), prefix)); };
+    auto onlyEntry = [&](const QByteArray &name, ZipEntry::Kind entryKind = ZipEntry::Kind::File) {
+        writeZip(path, {{name, realBytes(), entryKind}});
+    };
+    switch (kind) {
+    case Hostile::Missing:
+        return;
+    case Hostile::Folder:
+        if (!QDir().mkpath(path))
+            throw std::runtime_error("cannot make " + path.toStdString());
+        return;
+    case Hostile::Empty:
+        return writeFile(path, {});
+    case Hostile::RandomBytes: {
+        QByteArray bytes(64 * 1024, Qt::Uninitialized);
+        QRandomGenerator generator(20261212);
+        for (char &c : bytes)
+            c = char(generator.bounded(256));
+        return writeFile(path, bytes);
+    }
+    case Hostile::Text:
+        return writeFile(path, QStringLiteral("客户名单\n张三, 13800000000\n李四, 13900000000\n").toUtf8().repeated(200));
+    case Hostile::Truncated: {
+        // Cut at a page boundary, so every page left is whole and only the missing ones tell.
+        const QByteArray bytes = realBytes();
+        return writeFile(path, bytes.left(bytes.size() / 2 / 1024 * 1024));
+    }
+    case Hostile::Flipped: {
+        // Inside a page in the middle of the file: the contacts' rows fill most pages.
+        QByteArray bytes = realBytes();
+        const qsizetype at = bytes.size() / 2 / 1024 * 1024 + 512;
+        for (qsizetype i = at; i < at + 16; ++i)
+            bytes[i] = char(~bytes[i]);
+        return writeFile(path, bytes);
+    }
+    case Hostile::Unencrypted:
+        return writeDatabase(path, {}, programSchemaWithARow());
+    case Hostile::OtherPassword:
+        return writeDatabase(path, "another password", programSchemaWithARow());
+    case Hostile::OtherProgram:
+        return writeDatabase(path, data::kDatabasePassword,
+                             {QStringLiteral("CREATE TABLE INVOICE (INV_ID INTEGER PRIMARY KEY, INV_TOTAL REAL)"),
+                              QStringLiteral("INSERT INTO INVOICE (INV_TOTAL) VALUES (99.5)")});
+    case Hostile::MissingColumn: {
+        // The program's tables, one column short, as an older or altered file might be.
+        QStringList statements = programSchemaWithARow();
+        statements.replaceInStrings(QStringLiteral("CUSHF_QQ TEXT, "), QString());
+        return writeDatabase(path, data::kDatabasePassword, statements);
+    }
+    case Hostile::NotAnArchive:
+        return writeFile(path, QByteArrayLiteral("PK this only looks like an archive\n").repeated(100));
+    case Hostile::ArchiveWithoutDatabase:
+        return writeZip(path, {{"quorix.mdb", {}, ZipEntry::Kind::Folder},
+                               {"quorix.mdb.bak", realBytes()},
+                               {"readme.txt", "no database here"}});
+    case Hostile::ParentSlash:
+        return onlyEntry("../quorix.mdb");
+    case Hostile::ParentBackslash:
+        return onlyEntry("..\\quorix.mdb");
+    case Hostile::AbsolutePath:
+        return onlyEntry("/tmp/quorix.mdb");
+    case Hostile::SymbolicLink: {
+        // A link to a real backup: followed, it would read as a good database.
+        const QString target = realBackup(backup::BackupKind::Plain, work.filePath(QStringLiteral("real.mdb")), prefix);
+        return writeZip(path, {{"quorix.mdb", QFile::encodeName(target), ZipEntry::Kind::SymbolicLink}});
+    }
+    case Hostile::Encrypted:
+        return onlyEntry("quorix.mdb", ZipEntry::Kind::Encrypted);
+    case Hostile::LyingSize: {
+        // Says the database unpacks to half its size; the rest would go past the count.
+        const QByteArray bytes = realBytes();
+        writeZip(path, {{"quorix.mdb", bytes}});
+        return declareUnpackedSize(path, quint32(bytes.size() / 2));
+    }
+    case Hostile::Inflating:
+        return writeZip(path, {{"quorix.mdb", QByteArray(8 * 1024 * 1024, '\0')}});
+    }
+}
+
+} // namespace
+
+class RestoreRefusalsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void refusesHostileFile_data();
+    void refusesHostileFile();
+    void archiveRestoresOnlyItsDatabase();
+    void backupWithoutBackupFolder_data();
+    void backupWithoutBackupFolder();
+    void liveFileRestoredOntoItself();
+};
+
+void RestoreRefusalsTest::refusesHostileFile_data()
+{
+    QTest::addColumn<Hostile>("hostile");
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<qint64>("freeSpace"); // told to the dialog; -1: the disk's own count
+    QTest::addColumn<QString>("reason");   // part of the error box's text
+
+    const QString notOpening = QStringLiteral("不是可以打开的本程序数据库");
+    QTest::newRow("missing file") << Hostile::Missing << "gone.mdb" << qint64(-1) << QStringLiteral("无法读取文件");
+    QTest::newRow("folder named .mdb") << Hostile::Folder << "folder.mdb" << qint64(-1) << QStringLiteral("这是一个文件夹");
+    QTest::newRow("missing archive") << Hostile::Missing << "gone.zip" << qint64(-1)
+                                     << QStringLiteral("不是可以读取的压缩文件");
+    QTest::newRow("folder named .zip") << Hostile::Folder << "folder.zip" << qint64(-1)
+                                       << QStringLiteral("是一个文件夹，不是压缩文件");
+    const QString noTables = QStringLiteral("其中没有本程序的数据表");
+    QTest::newRow("empty file") << Hostile::Empty << "empty.mdb" << qint64(-1) << noTables;
+    QTest::newRow("random bytes") << Hostile::RandomBytes << "random.MDB" << qint64(-1) << notOpening;
+    QTest::newRow("text file") << Hostile::Text << "list.mdb" << qint64(-1) << notOpening;
+    QTest::newRow("truncated copy") << Hostile::Truncated << "truncated.mdb" << qint64(-1)
+                                    << QStringLiteral("database disk image is malformed");
+    QTest::newRow("flipped bytes") << Hostile::Flipped << "flipped.mdb" << qint64(-1) << QStringLiteral("已经损坏");
+    QTest::newRow("unencrypted database") << Hostile::Unencrypted << "plain.mdb" << qint64(-1) << notOpening;
+    QTest::newRow("other password") << Hostile::OtherPassword << "other-key.mdb" << qint64(-1) << notOpening;
+    QTest::newRow("other program") << Hostile::OtherProgram << "invoices.mdb" << qint64(-1) << noTables;
+    QTest::newRow("column missing") << Hostile::MissingColumn << "older.mdb" << qint64(-1)
+                                    << QStringLiteral("缺少本程序要读的列：CUSHF.CUSHF_QQ。");
+    QTest::newRow("not an archive") << Hostile::NotAnArchive << "fake.zip" << qint64(-1)
+                                    << QStringLiteral("不是可以读取的压缩文件");
+    QTest::newRow("archive without database") << Hostile::ArchiveWithoutDatabase << "other.ZIP" << qint64(-1)
+                                              << QStringLiteral("没有数据库文件 quorix.mdb");
+    const QString outside = QStringLiteral("指向程序文件夹之外");
+    QTest::newRow("entry ../") << Hostile::ParentSlash << "up.zip" << qint64(-1) << outside;
+    QTest::newRow("entry ..\\") << Hostile::ParentBackslash << "up-win.zip" << qint64(-1) << outside;
+    QTest::newRow("absolute entry") << Hostile::AbsolutePath << "absolute.zip" << qint64(-1) << outside;
+    QTest::newRow("symbolic link") << Hostile::SymbolicLink << "link.zip" << qint64(-1) << QStringLiteral("是一个符号链接");
+    QTest::newRow("encrypted entry") << Hostile::Encrypted << "locked.zip" << qint64(-1) << QStringLiteral("是加密的");
+    QTest::newRow("lying size") << Hostile::LyingSize << "lying.zip" << qint64(-1)
+                                << QStringLiteral("更长，压缩文件已损坏或被改动过");
+    QTest::newRow("inflates past free space") << Hostile::Inflating << "zeros.zip" << qint64(1024 * 1024)
+                                              << QStringLiteral("磁盘上只有 1048576 字节可用");
+}
+
+// The file is refused with its reason; nothing is replaced, nothing is left behind.
+void RestoreRefusalsTest::refusesHostileFile()
+{
+    QFETCH(Hostile, hostile);
+    QFETCH(QString, fileName);
+    QFETCH(qint64, freeSpace);
+    QFETCH(QString, reason);
+
+    QTemporaryDir elsewhere;
+    QVERIFY(elsewhere.isValid());
+    const QString file = QDir(elsewhere.path()).filePath(fileName);
+    craft(hostile, file, QDir(elsewhere.path()));
+
+    ToolFixture fixture;
+    addContacts(fixture.connection, QStringLiteral("现有客户"));
+    if (freeSpace >= 0)
+        fixture.freeSpace = freeSpace;
+    const auto dialog = fixture.dialog();
+    dialog->show();
+    const QSet<QString> folderBefore = contentsOf(fixture.db.folder());
+    const QByteArray liveBefore = fixture.liveHash();
+    const QByteArray fileBefore = ToolFixture::hashOf(file);
+
+    restoreFrom(fixture, *dialog, file);
+
+    QCOMPARE(fixture.liveHash(), liveBefore);
+    QCOMPARE(ToolFixture::hashOf(file), fileBefore);
+    QCOMPARE(contentsOf(fixture.db.folder()), folderBefore);
+    QVERIFY(!dialog->Restored());
+    QVERIFY(fixture.connection.isOpen());
+    QCOMPARE(contactsNamed(fixture.connection, QStringLiteral("现有客户")), kRows);
+    QVERIFY(fixture.reminderTimer.isActive());
+    const auto errors = callsOf(fixture.boxes, Kind::Error);
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors.front().text.contains(reason), qPrintable(errors.front().text));
+    QVERIFY(!askedWith(fixture.boxes, QStringLiteral("还原成功!")));
+}
+
+// Only the archive's database entry without folder part is restored; its journal, a
+// configuration file, a library and the copy in a subfolder are never written.
+void RestoreRefusalsTest::archiveRestoresOnlyItsDatabase()
+{
+    QTemporaryDir elsewhere;
+    QVERIFY(elsewhere.isValid());
+    const QDir work(elsewhere.path());
+    const QByteArray backupBytes =
+        readFile(realBackup(backup::BackupKind::Plain, work.filePath(QStringLiteral("a.mdb")), QStringLiteral("备份客户")));
+    const QByteArray subfolderBytes =
+        readFile(realBackup(backup::BackupKind::Plain, work.filePath(QStringLiteral("b.mdb")), QStringLiteral("子文件夹客户")));
+    const QString archive = work.filePath(QStringLiteral("mixed.zip"));
+    writeZip(archive, {{"sub/quorix.mdb", subfolderBytes},
+                       {"quorix.mdb", backupBytes},
+                       {"quorix.mdb-journal", QByteArray(4096, '\x5a')},
+                       {"qt.conf", "[Paths]\nPlugins = /tmp/plugins\n"},
+                       {"libfoo.so", QByteArrayLiteral("\x7f" "ELF").append(QByteArray(1024, '\0'))}});
+
+    ToolFixture fixture;
+    addContacts(fixture.connection, QStringLiteral("现有客户"));
+    const auto dialog = fixture.dialog();
+    dialog->show();
+    const QSet<QString> folderBefore = contentsOf(fixture.db.folder());
+
+    restoreFrom(fixture, *dialog, archive);
+
+    QVERIFY(callsOf(fixture.boxes, Kind::Error).isEmpty());
+    QVERIFY(askedWith(fixture.boxes, QStringLiteral("File Exists Alert")));
+    QVERIFY(dialog->Restored());
+    QCOMPARE(contactsNamed(fixture.connection, QStringLiteral("备份客户")), kRows);
+    QCOMPARE(contactsNamed(fixture.connection, QStringLiteral("子文件夹客户")), 0);
+    QCOMPARE(contactsNamed(fixture.connection, QStringLiteral("现有客户")), 0);
+    // The one new file is the copy of the replaced database that the restore keeps.
+    const QString safetyCopy = QStringLiteral("BAK/") + backup::stampOf(ToolFixture::firstMoment()) + QStringLiteral("还原前.mdb");
+    QCOMPARE(contentsOf(fixture.db.folder()) - folderBefore, QSet<QString>{safetyCopy});
+    QCOMPARE(folderBefore - contentsOf(fixture.db.folder()), QSet<QString>{});
+}
+
+void RestoreRefusalsTest::backupWithoutBackupFolder_data()
+{
+    QTest::addColumn<bool>("zipped");
+    QTest::newRow("zip archive") << true;
+    QTest::newRow("plain copy") << false;
+}
+
+// A file named BAK stands where the backup folder belongs: the backup fails with its
+// reason and writes nowhere else, not even where an empty backup path would point.
+void RestoreRefusalsTest::backupWithoutBackupFolder()
+{
+    QFETCH(bool, zipped);
+    ToolFixture fixture;
+    writeFile(fixture.bak(), "不是文件夹");
+    const auto dialog = fixture.dialog();
+    dialog->show();
+    QCOMPARE(callsOf(fixture.boxes, Kind::Error).size(), 1); // the folder could not be made
+    fixture.boxes.clearCalls();
+
+    const QString stamp = backup::stampOf(ToolFixture::firstMoment());
+    const QStringList places{fixture.db.folder(), QFileInfo(fixture.db.folder()).absolutePath(), QDir::currentPath(),
+                             QDir::rootPath(), QDir::homePath()};
+    auto stamped = [&] {
+        QStringList found;
+        for (const QString &place : places)
+            for (const QString &name : QDir(place).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+                if (name.contains(stamp))
+                    found << QDir(place).filePath(name);
+        return found;
+    };
+    const QStringList stampedBefore = stamped();
+    const QSet<QString> folderBefore = contentsOf(fixture.db.folder());
+    const QByteArray liveBefore = fixture.liveHash();
+
+    named<QCheckBox>(dialog.get(), "cb_Zip")->setChecked(zipped);
+    QTest::mouseClick(named<QPushButton>(dialog.get(), "RzBitBtn1"), Qt::LeftButton);
+
+    QCOMPARE(fixture.boxes.calls().size(), 1);
+    const auto &box = fixture.boxes.calls().front();
+    QCOMPARE(box.kind, Kind::Ask);
+    QCOMPARE(box.caption, QStringLiteral("错误"));
+    QVERIFY2(box.text.startsWith(QStringLiteral("备份失败！ 失败原因：")), qPrintable(box.text));
+    QVERIFY2(box.text.size() > QStringLiteral("备份失败！ 失败原因： ").size(), "the reason is missing");
+    QCOMPARE(box.icon, MessageBoxes::Icon::Stop);
+    QCOMPARE(stamped(), stampedBefore);
+    QCOMPARE(contentsOf(fixture.db.folder()), folderBefore);
+    QCOMPARE(readFile(fixture.bak()), QStringLiteral("不是文件夹").toUtf8());
+    QCOMPARE(fixture.liveHash(), liveBefore);
+}
+
+// Restoring the live file onto itself keeps every row and leaves a file that opens.
+void RestoreRefusalsTest::liveFileRestoredOntoItself()
+{
+    ToolFixture fixture;
+    addContacts(fixture.connection, QStringLiteral("现有客户"));
+    const auto dialog = fixture.dialog();
+    dialog->show();
+
+    restoreFrom(fixture, *dialog, fixture.db.path());
+
+    QVERIFY(callsOf(fixture.boxes, Kind::Error).isEmpty());
+    QVERIFY(fixture.connection.isOpen());
+    QCOMPARE(contactsNamed(fixture.connection, QStringLiteral("现有客户")), kRows);
+    data::Connection reopened;
+    reopened.open(fixture.db.connectionString());
+    QCOMPARE(contactsNamed(reopened, QStringLiteral("现有客户")), kRows);
+    data::Statement check(reopened.handle(), QStringLiteral("PRAGMA integrity_check"));
+    QVERIFY(check.step());
+    QCOMPARE(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(check.handle(), 0))), QStringLiteral("ok"));
+}
+
+QTEST_MAIN(RestoreRefusalsTest)
+#include "tst_restore_refusals.moc"
