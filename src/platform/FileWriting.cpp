@@ -82,10 +82,20 @@ quint32 readAll(const ByteSource &source, ProgressMeter *progress, Use &&use)
 
 } // namespace
 
+void requireFile(const QString &path)
+{
+    const QFileInfo info(path);
+    if (info.isDir())
+        throw PlatformError(QStringLiteral("无法读取“%1”：这是一个文件夹，不是文件。").arg(native(path)));
+    if (!info.exists())
+        throw PlatformError(QStringLiteral("无法读取文件“%1”：文件不存在。").arg(native(path)));
+}
+
 FileSource::FileSource(const QString &path) : file_(path)
 {
-    if (QFileInfo(path).isDir() || !file_.open(QIODevice::ReadOnly))
-        throw PlatformError(QStringLiteral("无法读取文件“%1”：%2").arg(native(path), QFileInfo(path).isDir() ? QStringLiteral("这是一个文件夹。") : file_.errorString()));
+    requireFile(path);
+    if (!file_.open(QIODevice::ReadOnly))
+        throw PlatformError(QStringLiteral("无法读取文件“%1”：%2").arg(native(path), file_.errorString()));
     source_.size = file_.size();
     source_.read = [this, path](qint64 offset, char *buffer, qint64 length) {
         if (!file_.seek(offset) || file_.read(buffer, length) != length)

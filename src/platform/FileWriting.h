@@ -13,6 +13,9 @@ namespace platform {
 // Bytes read and written at a time.
 inline constexpr qint64 kFileChunk = 1 << 20;
 
+// Throws unless `path` names an existing file: "不存在" or "是一个文件夹" says why.
+void requireFile(const QString &path);
+
 // Writes all of `source` to `target`, replacing a file of that name only when complete.
 // Returns the CRC-32 of the bytes written.
 quint32 writeFileAtomically(const QString &target, const ByteSource &source, ProgressMeter *progress = nullptr);

@@ -6,7 +6,6 @@
 #include "PlatformError.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QUuid>
 
 #include <ctime>
@@ -138,8 +137,7 @@ quint32 writeSingleEntryZip(const QString &archivePath, const QString &entryName
 
 ZipReader::ZipReader(const QString &path) : path_(path)
 {
-    if (QFileInfo(path).isDir())
-        throw PlatformError(QStringLiteral("“%1”是一个文件夹，不是压缩文件。").arg(native(path)));
+    requireFile(path);
     int code = 0;
     archive_ = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
     if (!archive_)

@@ -338,12 +338,10 @@ void RestoreRefusalsTest::refusesHostileFile_data()
     QTest::addColumn<QString>("reason");   // part of the error box's text
 
     const QString notOpening = QStringLiteral("不是可以打开的本程序数据库");
-    QTest::newRow("missing file") << Hostile::Missing << "gone.mdb" << qint64(-1) << QStringLiteral("无法读取文件");
+    QTest::newRow("missing file") << Hostile::Missing << "gone.mdb" << qint64(-1) << QStringLiteral("文件不存在");
     QTest::newRow("folder named .mdb") << Hostile::Folder << "folder.mdb" << qint64(-1) << QStringLiteral("这是一个文件夹");
-    QTest::newRow("missing archive") << Hostile::Missing << "gone.zip" << qint64(-1)
-                                     << QStringLiteral("不是可以读取的压缩文件");
-    QTest::newRow("folder named .zip") << Hostile::Folder << "folder.zip" << qint64(-1)
-                                       << QStringLiteral("是一个文件夹，不是压缩文件");
+    QTest::newRow("missing archive") << Hostile::Missing << "gone.zip" << qint64(-1) << QStringLiteral("文件不存在");
+    QTest::newRow("folder named .zip") << Hostile::Folder << "folder.zip" << qint64(-1) << QStringLiteral("这是一个文件夹");
     const QString noTables = QStringLiteral("其中没有本程序的数据表");
     QTest::newRow("empty file") << Hostile::Empty << "empty.mdb" << qint64(-1) << noTables;
     QTest::newRow("random bytes") << Hostile::RandomBytes << "random.MDB" << qint64(-1) << notOpening;
