@@ -2,6 +2,7 @@
 #include "DatabaseReplacement.h"
 
 #include "data/Connection.h"
+#include "data/DatabaseFile.h"
 #include "platform/FileWriting.h"
 #include "platform/Guard.h"
 #include "platform/PlatformError.h"
@@ -38,16 +39,15 @@ void DatabaseReplacement::removeLeftoverJournal() const
 {
     // A journal beside the file would be rolled into whatever file bears the name next:
     // opening the old file once rolls it back into the file it belongs to.
-    const QString journal = live_ + QStringLiteral("-journal");
-    if (!QFileInfo::exists(journal))
+    if (!data::journalHoldsAWrite(live_))
         return;
     {
         data::Connection probe;
         probe.open(connection_.connectionString());
     }
-    if (QFileInfo::exists(journal))
-        throw platform::PlatformError(QStringLiteral("数据库文件旁边有一个未完成的事务日志“%1”，可能另一个程序正在写入数据库。")
-                                          .arg(native(journal)));
+    if (data::journalHoldsAWrite(live_))
+        throw platform::PlatformError(QStringLiteral("数据库文件旁边有一个未完成的事务日志“%1-journal”，可能另一个程序正在写入数据库。")
+                                          .arg(native(live_)));
 }
 
 void DatabaseReplacement::reconnectAfter(QString &message)

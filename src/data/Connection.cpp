@@ -62,6 +62,11 @@ static QString readOnlyReasonFor(sqlite3 *db, const QFileInfo &file)
     return {};
 }
 
+QString Connection::filePathOf(const QString &connectionString)
+{
+    return localPath(parseConnectionString(connectionString).dataSource);
+}
+
 QString Connection::cannotOpenText(const QString &path)
 {
     return QStringLiteral("无法打开数据库文件“%1”：").arg(QDir::toNativeSeparators(path));

@@ -28,6 +28,10 @@ public:
     Connection(const Connection &) = delete;
     Connection &operator=(const Connection &) = delete;
 
+    // The file that `connectionString` names, as a path of this system; throws DbError
+    // when the text has no data source.
+    static QString filePathOf(const QString &connectionString);
+
     // How a failure to open the file at `path` starts: the program's words before the
     // reason.
     static QString cannotOpenText(const QString &path);

@@ -2,31 +2,87 @@
 // program would and then asks the engine to check every page.
 #include "DatabaseFile.h"
 
+#include "Connection.h"
 #include "ConnectionString.h"
 #include "DbError.h"
 #include "Schema.h"
 #include "Statement.h"
 
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
 #include <sqlcipher/sqlite3.h>
 
 namespace data {
 
 DatabaseSnapshot::DatabaseSnapshot(const QString &connectionString)
 {
-    connection_.open(connectionString);
-    // A deferred transaction that has read holds the shared lock until it ends: writers
-    // may prepare, none may commit.
-    connection_.execute(QStringLiteral("BEGIN"));
-    Statement(connection_.handle(), QStringLiteral("SELECT count(*) FROM sqlite_master")).step();
-    if (sqlite3_file_control(connection_.handle(), "main", SQLITE_FCNTL_FILE_POINTER, &file_) != SQLITE_OK || !file_
-        || !file_->pMethods)
-        throw DbError(QStringLiteral("无法读取数据库文件：") + engineMessage(connection_.handle()));
+    const QString path = Connection::filePathOf(connectionString);
+    if (!QFileInfo(path).isFile())
+        throw DbError(Connection::cannotOpenText(path) + QStringLiteral("文件不存在。"));
+    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db_, SQLITE_OPEN_READONLY, nullptr);
+    if (rc != SQLITE_OK || sqlite3_file_control(db_, "main", SQLITE_FCNTL_FILE_POINTER, &file_) != SQLITE_OK
+        || !file_ || !file_->pMethods) {
+        const QString message = db_ ? engineMessage(db_) : QString::fromUtf8(sqlite3_errstr(rc));
+        sqlite3_close(db_);
+        throw DbError(Connection::cannotOpenText(path) + message);
+    }
+    try {
+        if (!lock(path)) {
+            // Opening the file as the program does rolls the unfinished write back.
+            Connection(ConnectionOptions{}).open(connectionString);
+            if (!lock(path))
+                throw DbError(QStringLiteral("数据库文件旁边有一个未完成的事务日志，无法读取一致的数据库。"));
+        }
+    } catch (...) {
+        sqlite3_close(db_);
+        throw;
+    }
 }
 
 DatabaseSnapshot::~DatabaseSnapshot()
 {
-    if (connection_.isOpen())
-        sqlite3_exec(connection_.handle(), "COMMIT", nullptr, nullptr, nullptr);
+    release();
+    sqlite3_close(db_);
+}
+
+bool DatabaseSnapshot::lock(const QString &path)
+{
+    // A writer holds the file only while it commits: wait as long as the program's
+    // connection would.
+    const ConnectionOptions defaults;
+    QElapsedTimer waited;
+    waited.start();
+    int rc = SQLITE_BUSY;
+    while ((rc = file_->pMethods->xLock(file_, SQLITE_LOCK_SHARED)) == SQLITE_BUSY && waited.elapsed() < defaults.busyTimeoutMs)
+        QThread::msleep(10);
+    if (rc != SQLITE_OK)
+        throw DbError(rc == SQLITE_BUSY ? QStringLiteral("另一个程序正在写入数据库，请稍后再试。")
+                                        : QStringLiteral("无法锁定数据库文件：") + QString::fromUtf8(sqlite3_errstr(rc)));
+    locked_ = true;
+    // A journal that no writer holds belongs to a write that stopped halfway: the file
+    // alone is not a consistent state.
+    int reserved = 0;
+    if (journalHoldsAWrite(path) && file_->pMethods->xCheckReservedLock(file_, &reserved) == SQLITE_OK && !reserved) {
+        release();
+        return false;
+    }
+    return true;
+}
+
+bool journalHoldsAWrite(const QString &path)
+{
+    QFile journal(path + QStringLiteral("-journal"));
+    char first = 0;
+    return journal.open(QIODevice::ReadOnly) && journal.getChar(&first) && first != 0;
+}
+
+void DatabaseSnapshot::release()
+{
+    if (locked_)
+        file_->pMethods->xUnlock(file_, SQLITE_LOCK_NONE);
+    locked_ = false;
 }
 
 qint64 DatabaseSnapshot::size() const

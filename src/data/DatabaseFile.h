@@ -2,18 +2,19 @@
 // check a file must pass before it may take the database's place.
 #pragma once
 
-#include "Connection.h"
-
 #include <QString>
 
+struct sqlite3;
 struct sqlite3_file;
 
 namespace data {
 
-// The bytes of the database file as one state: a connection of its own holds a read
-// transaction from construction to destruction, so no one can commit a change
-// meanwhile, and the bytes are read through that connection's own file handle (a
-// second handle on the file, once closed, would drop the process's locks on it).
+// The bytes of the database file as one state: a handle of the engine's own on the file
+// holds the shared lock from construction to destruction, so no one can commit a change
+// meanwhile, and the bytes are read through that handle (a second handle of ours on the
+// file, once closed, would drop the process's locks on it). The handle needs no key:
+// nothing is decrypted, so the costly key derivation is saved. A journal left by a writer
+// that stopped halfway is first rolled back by opening the file once as the program does.
 // Lives on one thread. Throws DbError.
 class DatabaseSnapshot {
 public:
@@ -27,9 +28,20 @@ public:
     void read(qint64 offset, char *buffer, qint64 length) const;
 
 private:
-    Connection connection_;
-    sqlite3_file *file_ = nullptr; // the connection's handle on the file
+    // Takes the shared lock, waiting a while for a writer that is committing; false
+    // when a journal beside the file must be rolled back first.
+    bool lock(const QString &path);
+    void release();
+
+    sqlite3 *db_ = nullptr;        // the engine's handle on the file; never keyed, never queried
+    sqlite3_file *file_ = nullptr; // its file, locked shared while `locked_`
+    bool locked_ = false;
 };
+
+// Whether a journal beside the database file `path` holds a write to roll back: it
+// exists and starts with a header. (The engine calls an empty one, or one whose first
+// byte is zero, finished.) While a writer holds it, it is that writer's.
+bool journalHoldsAWrite(const QString &path);
 
 // Checks that the database file in `folder` (the program's file name there) can serve
 // as the program's database: it opens with the program's password, passes the

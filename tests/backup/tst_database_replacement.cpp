@@ -63,6 +63,10 @@ void TestDatabaseReplacement::goodFileTakesThePlaceAndTheOldIsKept()
     }
     f.connection.execute(QStringLiteral("INSERT INTO CUSHF(CUSHF_NAM) VALUES('现在的人')"));
     const QByteArray old = f.liveHash();
+    // A journal left beside the old file must not be rolled into the new one.
+    QFile leftover(f.db.path() + QStringLiteral("-journal"));
+    QVERIFY(leftover.open(QIODevice::WriteOnly) && leftover.write(QByteArray(4096, 'j')) == 4096);
+    leftover.close();
     const QString safety = QDir(f.bak()).filePath(QStringLiteral("还原前.mdb"));
     backup::DatabaseReplacement replacement(f.connection, safety, runNow);
     QCOMPARE(failureOf(replacement, other.path()), QString());

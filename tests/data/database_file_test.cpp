@@ -72,6 +72,26 @@ TEST(DatabaseSnapshot, KeepsWritersOutAndReadsTheFile)
     EXPECT_EQ(writer.execute(QStringLiteral("INSERT INTO CUSHF(CUSHF_NAM) VALUES('李四')")), 1);
 }
 
+// A journal beside the file that no writer holds (left by a write that stopped halfway)
+// is dealt with by the engine before the bytes are read.
+TEST(DatabaseSnapshot, LeftoverJournalIsSettledFirst)
+{
+    for (const QByteArray &journal : {QByteArray(), QByteArray(4096, 'j')}) {
+        TestDatabase db;
+        QFile leftover(db.path() + QStringLiteral("-journal"));
+        ASSERT_TRUE(leftover.open(QIODevice::WriteOnly));
+        leftover.write(journal);
+        leftover.close();
+        const DatabaseSnapshot snapshot(db.connectionString());
+        QByteArray bytes(snapshot.size(), '\0');
+        snapshot.read(0, bytes.data(), bytes.size());
+        EXPECT_EQ(bytes, fileBytes(db.path()));
+        if (!journal.isEmpty()) { // an empty journal is harmless and may stay
+            EXPECT_FALSE(QFile::exists(leftover.fileName()));
+        }
+    }
+}
+
 TEST(CheckDatabaseFile, PassesTheProgramsFileAndNamesWhatIsWrong)
 {
     TestDatabase db;
