@@ -223,8 +223,8 @@ void BM_Backup(benchmark::State &state, BackupKind kind)
     measure(state, [&] { backup::writeBackup(kind, connectionString, backupFile(kind), progress); });
 }
 
-// What the backup spends before its first byte: a connection of its own opened with the
-// key and its read transaction begun, then ended.
+// What the backup spends before its first byte: an engine handle opened on the file and
+// its shared lock taken, then released.
 void BM_Backup_SnapshotOnly(benchmark::State &state)
 {
     const QString connectionString = bench::loggedDatabase().connection().connectionString();
