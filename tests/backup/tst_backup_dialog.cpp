@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QToolButton>
 #include <QtTest>
 #include <zip.h>
@@ -166,6 +167,7 @@ private slots:
     void restoreThatDoesNothing();
     void reminderChecksPauseDuringARestore_data();
     void reminderChecksPauseDuringARestore();
+    void lockedWhileItWorks();
     void backupWhileRowsAreBeingEdited();
     void roundTripShowsTheBackupEverywhere_data();
     void roundTripShowsTheBackupEverywhere();
@@ -340,6 +342,41 @@ void TestBackupDialog::reminderChecksPauseDuringARestore()
     QCOMPARE(boxes.seen.mid(0, expected.size()), expected);
     QVERIFY(f.reminderTimer.isActive());
     QCOMPARE(dialog.Restored(), good);
+}
+
+void TestBackupDialog::lockedWhileItWorks()
+{
+    ToolFixture f;
+    const QString file = QDir(f.db.folder()).filePath(QStringLiteral("b.zip"));
+    platform::ProgressMeter meter;
+    backup::writeBackup(backup::BackupKind::Zip, f.connection.connectionString(), file, meter);
+    // The free-space question is asked on the work thread: it holds the work there.
+    backup::TFRM_TOOL dialog({f.boxes, f.fileDialog, f.clock, f.folder, f.connection, &f.reminderTimer,
+                              [](const QString &) {
+                                  QThread::msleep(400);
+                                  return qint64(1) << 40;
+                              }},
+                             nullptr);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QStringList seen;
+    QTimer::singleShot(100, [&] {
+        seen << QStringLiteral("busy %1").arg(dialog.busy());
+        for (const char *name : {"RzBitBtn1", "RzBitBtn2", "cb_Zip", "te_Resto"})
+            seen << QStringLiteral("%1 %2").arg(QLatin1String(name)).arg(dialog.findChild<QWidget *>(QLatin1String(name))->isEnabled());
+        dialog.close();
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+        seen << QStringLiteral("visible %1").arg(dialog.isVisible());
+        seen << QStringLiteral("progress %1").arg(dialog.findChild<QWidget *>(QStringLiteral("WorkProgress")) != nullptr);
+    });
+    restore(dialog, f.boxes, file);
+    QCOMPARE(seen, (QStringList{QStringLiteral("busy 1"), QStringLiteral("RzBitBtn1 0"), QStringLiteral("RzBitBtn2 0"),
+                                QStringLiteral("cb_Zip 0"), QStringLiteral("te_Resto 0"), QStringLiteral("visible 1"),
+                                QStringLiteral("progress 1")}));
+    QVERIFY(dialog.Restored());
+    QVERIFY(!dialog.busy());
+    QVERIFY(dialog.findChild<QWidget *>(QStringLiteral("RzBitBtn2"))->isEnabled());
+    QVERIFY(dialog.isVisible());
 }
 
 void TestBackupDialog::backupWhileRowsAreBeingEdited()
