@@ -187,6 +187,17 @@ void TestBackupDialog::opensWithTheBackupFolder()
         QCOMPARE(lineEdit(*dialog, "te_Bak")->text(), QDir::toNativeSeparators(f.bak()));
         QVERIFY(!dialog->Restored());
         QVERIFY(f.boxes.calls().isEmpty());
+        // Tab goes 压缩备份, 备份数据库, 备份路径, 还原数据库, 还原文件.
+        QStringList order;
+        QWidget *w = dialog->findChild<QWidget *>(QStringLiteral("cb_Zip"));
+        for (int i = 0; i < 5; ++i, w = w->nextInFocusChain()) {
+            while (!(w->focusPolicy() & Qt::TabFocus))
+                w = w->nextInFocusChain();
+            order << w->objectName();
+        }
+        QCOMPARE(order, (QStringList{QStringLiteral("cb_Zip"), QStringLiteral("RzBitBtn1"), QStringLiteral("te_Bak"),
+                                     QStringLiteral("RzBitBtn2"), QStringLiteral("te_Resto")}));
+        QCOMPARE(lineEdit(*dialog, "te_Resto")->accessibleName(), QStringLiteral("还原文件"));
     }
     QVERIFY(QFileInfo(f.bak()).isDir());
     // Present with a file in it: both stay as they are.
