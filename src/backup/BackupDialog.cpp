@@ -166,14 +166,16 @@ void TFRM_TOOL::buildLayout()
             platform::guarded(boxes, this, [this] { te_RestoPropertiesButtonClick(); }));
 }
 
+QString TFRM_TOOL::backupFolder() const
+{
+    return backupFolderIn(services_.folder.executableFolder());
+}
+
 void TFRM_TOOL::FormCreate()
 {
-    restored_ = false;
-    const QString folder = backupFolderIn(services_.folder.executableFolder());
-    if (platform::runGuarded(services_.boxes, this, [&] { platform::makeFolder(folder); })) {
-        backupFolder_ = folder;
-        te_Bak_->setText(folder);
-    }
+    const QString folder = backupFolder();
+    if (platform::runGuarded(services_.boxes, this, [&] { platform::makeFolder(folder); }))
+        te_Bak_->setText(QDir::toNativeSeparators(folder));
 }
 
 void TFRM_TOOL::closeEvent(QCloseEvent *event)
@@ -213,7 +215,7 @@ void TFRM_TOOL::RzBitBtn1Click()
     const QDateTime now = services_.clock.now();
     const BackupKind kind = cb_Zip_->isChecked() ? BackupKind::Zip : BackupKind::Plain;
     // Always into BAK of the program's folder, whatever the box shows.
-    const QString folder = QDir(services_.folder.executableFolder()).filePath(QStringLiteral("BAK"));
+    const QString folder = backupFolder();
     const QString target = QDir(folder).filePath(kind == BackupKind::Zip ? zipBackupName(now) : plainBackupName(now));
     const QString connectionString = services_.connection.connectionString();
     QString reason;
@@ -244,8 +246,7 @@ void TFRM_TOOL::RzBitBtn1Click()
 
 void TFRM_TOOL::te_RestoPropertiesButtonClick()
 {
-    const QString start = QDir(services_.folder.executableFolder()).filePath(QStringLiteral("BAK"));
-    if (const std::optional<QString> chosen = services_.fileDialog.openFile(this, start))
+    if (const std::optional<QString> chosen = services_.fileDialog.openFile(this, backupFolder()))
         te_Resto_->setText(chosen->trimmed());
 }
 
@@ -270,9 +271,8 @@ void TFRM_TOOL::RzBitBtn2Click()
 
 void TFRM_TOOL::restoreFrom(const QString &file, RestoreKind kind)
 {
-    const QString programFolder = services_.folder.executableFolder();
     // Copied or unpacked beside the database and checked before anything is touched.
-    RestoreCandidate candidate(programFolder);
+    RestoreCandidate candidate(services_.folder.executableFolder());
     runLocked(QStringLiteral("正在检查还原文件…"), [&](platform::ProgressMeter &progress) {
         if (kind == RestoreKind::Archive)
             candidate.unpackDatabase(file, services_.freeSpace, progress);
@@ -290,19 +290,16 @@ void TFRM_TOOL::restoreFrom(const QString &file, RestoreKind kind)
         services_.boxes.notice(this, QStringLiteral("没有还原：数据库文件 %1 没有被替换。").arg(name));
         return;
     }
-    const QString safetyCopy = QDir(QDir(programFolder).filePath(QStringLiteral("BAK")))
-                                   .filePath(stampOf(services_.clock.now()) + QStringLiteral("还原前.mdb"));
+    const QString safetyCopy = QDir(backupFolder()).filePath(safetyCopyName(services_.clock.now()));
     DatabaseReplacement replacement(services_.connection, safetyCopy,
                                     [this](const QString &label, const std::function<void(platform::ProgressMeter &)> &step) {
                                         runLocked(label, step);
                                     });
-    try {
+    {
+        // Lists closed on the way need opening again, also when the replacement fails.
+        const auto noteClosedLists = qScopeGuard([&] { closedLists_ = closedLists_ || replacement.closedLists(); });
         replacement.replaceWith(candidate.path());
-    } catch (...) {
-        closedLists_ = closedLists_ || replacement.closedLists();
-        throw;
     }
-    closedLists_ = true;
     restored_ = true;
     if (services_.databaseReplaced)
         services_.databaseReplaced();

@@ -59,8 +59,6 @@ public:
     // Long work is running; the dialog takes no command and cannot be closed.
     bool busy() const { return busy_; }
 
-    QString backupFolder() const { return backupFolder_; }
-
     // The handlers, callable as the events call them.
     void FormCreate();
     void RzBitBtn1Click();                // backup
@@ -77,9 +75,9 @@ private:
     // Runs `work` off the user-interface thread with the dialog locked.
     void runLocked(const QString &label, const std::function<void(platform::ProgressMeter &)> &work);
     void restoreFrom(const QString &file, RestoreKind kind);
+    QString backupFolder() const; // BAK of the program's folder
 
     ToolServices services_;
-    QString backupFolder_; // BAK of the program's folder, as shown; empty when it could not be made
     bool restored_ = false;
     bool closedLists_ = false;
     bool busy_ = false;

@@ -31,7 +31,7 @@ platform::ByteSource sourceOf(const data::DatabaseSnapshot &snapshot)
 
 QString backupFolderIn(const QString &programFolder)
 {
-    return QDir::toNativeSeparators(QDir(programFolder).filePath(QStringLiteral("BAK")));
+    return QDir(programFolder).filePath(QStringLiteral("BAK"));
 }
 
 QString stampOf(const QDateTime &moment)
@@ -47,6 +47,11 @@ QString zipBackupName(const QDateTime &moment)
 QString plainBackupName(const QDateTime &moment)
 {
     return stampOf(moment) + QStringLiteral("备份.mdb");
+}
+
+QString safetyCopyName(const QDateTime &moment)
+{
+    return stampOf(moment) + QStringLiteral("还原前.mdb");
 }
 
 quint32 writeBackup(BackupKind kind, const QString &connectionString, const QString &target,

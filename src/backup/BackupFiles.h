@@ -13,8 +13,7 @@ class ProgressMeter;
 
 namespace backup {
 
-// The backup folder `BAK` of the program's folder, as the user sees it (the system's
-// separators, none at the end).
+// The backup folder `BAK` of the program's folder (no separator at the end).
 QString backupFolderIn(const QString &programFolder);
 
 // The fourteen-digit stamp a backup is named after: "yyyyMMddhhmmss".
@@ -22,6 +21,8 @@ QString stampOf(const QDateTime &moment);
 // The backup file names of the two kinds, made at `moment`.
 QString zipBackupName(const QDateTime &moment);   // "<stamp>备份.zip"
 QString plainBackupName(const QDateTime &moment); // "<stamp>备份.mdb"
+// The name the database file is kept under when a restore replaces it.
+QString safetyCopyName(const QDateTime &moment); // "<stamp>还原前.mdb"
 
 enum class BackupKind {
     Plain, // a byte-for-byte copy of the database file
@@ -29,7 +30,7 @@ enum class BackupKind {
 };
 
 // Writes a backup of the database of `connectionString` to `target`. The file is read
-// while a read transaction keeps every writer from committing, written under a
+// while its shared lock keeps every writer from committing, written under a
 // temporary name and renamed to `target` (replacing a file of that name) only when
 // complete. Returns the CRC-32 of the database bytes.
 quint32 writeBackup(BackupKind kind, const QString &connectionString, const QString &target,

@@ -17,6 +17,13 @@ namespace {
 
 const QString kDatabaseName = QString::fromLatin1(data::kDatabaseFileName);
 
+// Folder separators of stored names, of either system.
+const QRegularExpression &separators()
+{
+    static const QRegularExpression pattern(QStringLiteral("[/\\\\]"));
+    return pattern;
+}
+
 [[noreturn]] void refuse(const QString &reason)
 {
     throw platform::PlatformError(reason);
@@ -28,14 +35,12 @@ bool climbsOut(const QString &name)
     static const QRegularExpression drive(QStringLiteral("^[A-Za-z]:"));
     if (name.startsWith(QLatin1Char('/')) || name.startsWith(QLatin1Char('\\')) || drive.match(name).hasMatch())
         return true;
-    static const QRegularExpression separators(QStringLiteral("[/\\\\]"));
-    return name.split(separators).contains(QStringLiteral(".."));
+    return name.split(separators()).contains(QStringLiteral(".."));
 }
 
 QString baseNameOf(const QString &name)
 {
-    static const QRegularExpression separators(QStringLiteral("[/\\\\]"));
-    return name.section(separators, -1);
+    return name.section(separators(), -1);
 }
 
 } // namespace
