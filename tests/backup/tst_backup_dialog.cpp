@@ -10,6 +10,8 @@
 #include "contacts/ContactLogs.h"
 #include "contacts/ContactsPanel.h"
 #include "controls/BoundTextEdit.h"
+#include "controls/DataGrid.h"
+#include "controls/FilterDropDown.h"
 #include "controls/GroupTree.h"
 #include "contacts/RecordTab.h"
 #include "data/DatabaseFile.h"
@@ -172,6 +174,7 @@ private slots:
     void roundTripShowsTheBackupEverywhere_data();
     void roundTripShowsTheBackupEverywhere();
     void vanishedGroupFallsBackToTheRoot();
+    void restoreUnderAColumnFilterShowsAShownContact();
 };
 
 void TestBackupDialog::opensWithTheBackupFolder()
@@ -511,6 +514,29 @@ void TestBackupDialog::vanishedGroupFallsBackToTheRoot()
     // The root's contacts, as the tree now shows the root.
     QCOMPARE(w.contacts().contactList().recordCount(), 1);
     QCOMPARE(w.contacts().contactList().asString(QStringLiteral("CUSHF_NAM")), QStringLiteral("王五"));
+}
+
+void TestBackupDialog::restoreUnderAColumnFilterShowsAShownContact()
+{
+    Window w(kSeed);
+    w.window().connection().execute(QStringLiteral("UPDATE CUSHF SET CUSHF_E_MAIL='li@example.com' WHERE CUSHF_NAM='李四'"));
+    const QString backupFile = QDir(w.db.folder()).filePath(QStringLiteral("early.mdb"));
+    {
+        platform::ProgressMeter progress;
+        backup::writeBackup(backup::BackupKind::Plain, w.window().connection().connectionString(), backupFile, progress);
+    }
+    controls::GroupTree &tree = *w.contacts().tree();
+    tree.selectNode(testing_support::nodeOf(tree, 2)); // 张三 first, then 李四
+    controls::DataGrid &grid = *w.contacts().contactGrid();
+    grid.applyFilterChoice(grid.columnByName(QStringLiteral("GV_CUSHFCUSHF_E_MAIL")),
+                           controls::FilterDropDown::Choice::NonBlanks);
+    QCOMPARE(testing_support::columnTexts(grid, 1), QStringList{QStringLiteral("李四")});
+    w.useDialog([&](backup::TFRM_TOOL &dialog) { restore(dialog, w.harness->boxes, backupFile); });
+    // The filter still holds, and the list and the record tab stand on the contact it shows.
+    QCOMPARE(testing_support::columnTexts(grid, 1), QStringList{QStringLiteral("李四")});
+    QTRY_VERIFY(grid.showsCurrentRow());
+    QCOMPARE(w.contacts().contactList().asString(QStringLiteral("CUSHF_NAM")), QStringLiteral("李四"));
+    QVERIFY(w.contacts().recordTab()->isEnabled());
 }
 
 QTEST_MAIN(TestBackupDialog)
