@@ -73,6 +73,20 @@ QFrame *bevel(const QString &name, QWidget *parent, int y)
     return line;
 }
 
+// A label and, beside it, the line edit it names (also for screen readers), at height `y`.
+QLineEdit *labelledLine(QWidget *box, const QString &labelName, const QString &text, const QString &editName, int y)
+{
+    auto *label = new QLabel(text, box);
+    label->setObjectName(labelName);
+    label->setGeometry(32, y, 60, 22);
+    auto *edit = new QLineEdit(box);
+    edit->setObjectName(editName);
+    edit->setAccessibleName(text);
+    edit->setGeometry(96, y, 312, 22);
+    label->setBuddy(edit);
+    return edit;
+}
+
 } // namespace
 
 TFRM_TOOL::TFRM_TOOL(ToolServices services, QWidget *owner)
@@ -112,15 +126,8 @@ void TFRM_TOOL::buildLayout()
     rzBitBtn1_->setObjectName(QStringLiteral("RzBitBtn1"));
     rzBitBtn1_->setGeometry(32, 46, 120, 28);
 
-    auto *label1 = new QLabel(QStringLiteral("备份路径"), box);
-    label1->setObjectName(QStringLiteral("Label1"));
-    label1->setGeometry(32, 88, 60, 22);
-    te_Bak_ = new QLineEdit(box);
-    te_Bak_->setObjectName(QStringLiteral("te_Bak"));
-    te_Bak_->setAccessibleName(label1->text());
+    te_Bak_ = labelledLine(box, QStringLiteral("Label1"), QStringLiteral("备份路径"), QStringLiteral("te_Bak"), 88);
     te_Bak_->setReadOnly(true);
-    te_Bak_->setGeometry(96, 88, 312, 22);
-    label1->setBuddy(te_Bak_);
 
     bevel(QStringLiteral("Bevel1"), box, 124);
 
@@ -128,14 +135,7 @@ void TFRM_TOOL::buildLayout()
     rzBitBtn2_->setObjectName(QStringLiteral("RzBitBtn2"));
     rzBitBtn2_->setGeometry(32, 138, 120, 28);
 
-    auto *label2 = new QLabel(QStringLiteral("还原文件"), box);
-    label2->setObjectName(QStringLiteral("Label2"));
-    label2->setGeometry(32, 180, 60, 22);
-    te_Resto_ = new QLineEdit(box);
-    te_Resto_->setObjectName(QStringLiteral("te_Resto"));
-    te_Resto_->setAccessibleName(label2->text());
-    te_Resto_->setGeometry(96, 180, 312, 22);
-    label2->setBuddy(te_Resto_);
+    te_Resto_ = labelledLine(box, QStringLiteral("Label2"), QStringLiteral("还原文件"), QStringLiteral("te_Resto"), 180);
     // The ellipsis button sits inside the box, at its right end; typed text stops short of it.
     te_RestoButton_ = new QToolButton(te_Resto_);
     te_RestoButton_->setObjectName(QStringLiteral("te_RestoButton"));

@@ -3,6 +3,7 @@
 // backup and restore dialog over all of it.
 #pragma once
 
+#include "NamedWidget.h"
 #include "TestDatabase.h"
 #include "backup/BackupDialog.h"
 #include "data/Connection.h"
@@ -11,8 +12,12 @@
 #include "platform_fakes/ScriptedFileDialog.h"
 #include "platform_fakes/ScriptedMessageBoxes.h"
 
+#include <QAbstractButton>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
+#include <QLineEdit>
+#include <QTest>
 #include <QFile>
 #include <QTimer>
 
@@ -62,5 +67,31 @@ struct ToolFixture {
     }
     QByteArray liveHash() const { return hashOf(db.path()); }
 };
+
+// Every file and folder below `folder`, hidden ones too, relative to it, sorted.
+inline QStringList contentsOf(const QString &folder)
+{
+    QStringList names;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        names << QDir(folder).relativeFilePath(it.next());
+    names.sort();
+    return names;
+}
+
+// Restores `file` through `dialog` as a user does: types it into the restore box, clicks
+// the restore button, answers the confirmation with `confirm` and, when the file is an
+// archive, the replace question with `replace`.
+inline void restoreThrough(QWidget &dialog, platform::ScriptedMessageBoxes &boxes, const QString &file,
+                           platform::MessageBoxes::Button confirm = platform::MessageBoxes::Button::Ok,
+                           platform::MessageBoxes::Button replace = platform::MessageBoxes::Button::Yes)
+{
+    named<QLineEdit>(&dialog, "te_Resto")->setText(file);
+    boxes.enqueueAnswer(confirm);
+    if (file.right(4).compare(QLatin1String(".zip"), Qt::CaseInsensitive) == 0)
+        boxes.enqueueAnswer(replace);
+    QTest::mouseClick(named<QAbstractButton>(&dialog, "RzBitBtn2"), Qt::LeftButton);
+}
 
 } // namespace testing_support

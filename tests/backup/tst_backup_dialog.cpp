@@ -32,31 +32,20 @@
 #include <zip.h>
 
 using platform::MessageBoxes;
+using testing_support::contentsOf;
+using testing_support::restoreThrough;
 using testing_support::ToolFixture;
 
 namespace {
 
 QLineEdit *lineEdit(QWidget &dialog, const char *name)
 {
-    return dialog.findChild<QLineEdit *>(QLatin1String(name));
+    return testing_support::named<QLineEdit>(&dialog, name);
 }
 
 void click(QWidget &dialog, const char *name)
 {
-    auto *button = dialog.findChild<QAbstractButton *>(QLatin1String(name));
-    QVERIFY2(button, name);
-    QTest::mouseClick(button, Qt::LeftButton);
-}
-
-// Every file in `folder`, also below it, relative to it.
-QStringList filesIn(const QString &folder)
-{
-    QStringList files;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files << QDir(folder).relativeFilePath(it.next());
-    files.sort();
-    return files;
+    QTest::mouseClick(testing_support::named<QAbstractButton>(&dialog, name), Qt::LeftButton);
 }
 
 QStringList texts(const platform::ScriptedMessageBoxes &boxes)
@@ -65,19 +54,6 @@ QStringList texts(const platform::ScriptedMessageBoxes &boxes)
     for (const auto &call : boxes.calls())
         result << call.caption + QLatin1Char('|') + call.text;
     return result;
-}
-
-// Restores `file` through the dialog, answering the confirmation with `confirm` and,
-// when an archive asks, the replace question with `replace`.
-void restore(QWidget &dialog, platform::ScriptedMessageBoxes &boxes, const QString &file,
-             MessageBoxes::Button confirm = MessageBoxes::Button::Ok,
-             MessageBoxes::Button replace = MessageBoxes::Button::Yes)
-{
-    lineEdit(dialog, "te_Resto")->setText(file);
-    boxes.enqueueAnswer(confirm);
-    if (file.right(4).compare(QLatin1String(".zip"), Qt::CaseInsensitive) == 0)
-        boxes.enqueueAnswer(replace);
-    click(dialog, "RzBitBtn2");
 }
 
 // Message boxes that note, at every box, whether the reminder timer runs.
@@ -208,7 +184,7 @@ void TestBackupDialog::opensWithTheBackupFolder()
     QVERIFY(kept.open(QIODevice::WriteOnly) && kept.write("kept") == 4);
     kept.close();
     auto again = f.dialog();
-    QCOMPARE(filesIn(f.bak()), QStringList{QStringLiteral("kept.mdb")});
+    QCOMPARE(contentsOf(f.bak()), QStringList{QStringLiteral("kept.mdb")});
     QCOMPARE(ToolFixture::hashOf(kept.fileName()), ToolFixture::hashOf(kept.fileName()));
     QCOMPARE(lineEdit(*again, "te_Bak")->text(), QDir::toNativeSeparators(f.bak()));
 }
@@ -240,7 +216,7 @@ void TestBackupDialog::backupsOfBothKinds()
     QCOMPARE(texts(f.boxes), (QStringList{QStringLiteral("提示|备份成功！"), QStringLiteral("提示|压缩备份成功！"),
                                           QStringLiteral("提示|备份成功！"), QStringLiteral("提示|压缩备份成功！")}));
     QCOMPARE(f.boxes.calls().front().owner, static_cast<QWidget *>(dialog.get()));
-    QCOMPARE(filesIn(f.bak()), (QStringList{stamp + QStringLiteral("备份.mdb"), stamp + QStringLiteral("备份.zip")}));
+    QCOMPARE(contentsOf(f.bak()), (QStringList{stamp + QStringLiteral("备份.mdb"), stamp + QStringLiteral("备份.zip")}));
 
     // The plain copy is the file, byte for byte.
     const QString plain = QDir(f.bak()).filePath(stamp + QStringLiteral("备份.mdb"));
@@ -318,14 +294,14 @@ void TestBackupDialog::restoreThatDoesNothing()
     data::Dataset list(f.connection, data::WriteMode::Batch);
     list.addSql(QStringLiteral("SELECT * FROM CUSGUP"));
     list.open();
-    restore(*dialog, f.boxes, path, MessageBoxes::Button(confirm), MessageBoxes::Button(replace));
+    restoreThrough(*dialog, f.boxes, path, MessageBoxes::Button(confirm), MessageBoxes::Button(replace));
     QCOMPARE(texts(f.boxes), boxes);
     QCOMPARE(f.liveHash(), before);
     QVERIFY(list.isOpen()); // the connection was never disconnected
     QVERIFY(!dialog->Restored());
     QVERIFY(!dialog->closedLists());
     QVERIFY(f.reminderTimer.isActive());
-    QCOMPARE(filesIn(f.db.folder()).filter(QStringLiteral("restore")), QStringList());
+    QCOMPARE(contentsOf(f.db.folder()).filter(QStringLiteral("restore")), QStringList());
 }
 
 void TestBackupDialog::reminderChecksPauseDuringARestore_data()
@@ -349,7 +325,7 @@ void TestBackupDialog::reminderChecksPauseDuringARestore()
         QFile junk(file);
         QVERIFY(junk.open(QIODevice::WriteOnly) && junk.write("PK junk") == 7);
     }
-    restore(dialog, f.boxes, file);
+    restoreThrough(dialog, f.boxes, file);
     const QStringList expected = good ? QStringList{QStringLiteral("还原确认: on"), QStringLiteral("File Exists Alert: off"),
                                                     QStringLiteral("还原成功!: off")}
                                       : QStringList{QStringLiteral("还原确认: on"), QStringLiteral("Quorix客户管理系统: on")};
@@ -383,7 +359,7 @@ void TestBackupDialog::lockedWhileItWorks()
         seen << QStringLiteral("visible %1").arg(dialog.isVisible());
         seen << QStringLiteral("progress %1").arg(dialog.findChild<QWidget *>(QStringLiteral("WorkProgress")) != nullptr);
     });
-    restore(dialog, f.boxes, file);
+    restoreThrough(dialog, f.boxes, file);
     QCOMPARE(seen, (QStringList{QStringLiteral("busy 1"), QStringLiteral("RzBitBtn1 0"), QStringLiteral("RzBitBtn2 0"),
                                 QStringLiteral("cb_Zip 0"), QStringLiteral("te_Resto 0"), QStringLiteral("visible 1"),
                                 QStringLiteral("progress 1")}));
@@ -461,7 +437,7 @@ void TestBackupDialog::roundTripShowsTheBackupEverywhere()
     w.harness->clock.setNow(ToolFixture::firstMoment().addSecs(5));
 
     w.harness->boxes.clearCalls();
-    w.useDialog([&](backup::TFRM_TOOL &dialog) { restore(dialog, w.harness->boxes, backupFile); });
+    w.useDialog([&](backup::TFRM_TOOL &dialog) { restoreThrough(dialog, w.harness->boxes, backupFile); });
     QVERIFY2(texts(w.harness->boxes).contains(QStringLiteral("还原成功!|还原成功!")), qPrintable(texts(w.harness->boxes).join('\n')));
     QVERIFY2(texts(w.harness->boxes).filter(QStringLiteral("Quorix")).isEmpty(), // no error, no notice
              qPrintable(texts(w.harness->boxes).join(QLatin1Char('\n'))));
@@ -491,7 +467,7 @@ void TestBackupDialog::roundTripShowsTheBackupEverywhere()
     QCOMPARE(w.window().workPanel()->taskList().recordCount(), 1);
     w.window().RzToolbarButton3Click();
     QVERIFY(w.window().memoPanel()->memoList().isOpen());
-    QCOMPARE(filesIn(w.db.folder()).filter(QStringLiteral("restore")), QStringList());
+    QCOMPARE(contentsOf(w.db.folder()).filter(QStringLiteral("restore")), QStringList());
 }
 
 void TestBackupDialog::vanishedGroupFallsBackToTheRoot()
@@ -508,7 +484,7 @@ void TestBackupDialog::vanishedGroupFallsBackToTheRoot()
     w.contacts().treeCommands().load();
     tree.selectNode(testing_support::nodeOf(tree, 3));
     QCOMPARE(w.contacts().contactList().asString(QStringLiteral("CUSHF_NAM")), QStringLiteral("赵六"));
-    w.useDialog([&](backup::TFRM_TOOL &dialog) { restore(dialog, w.harness->boxes, backupFile); });
+    w.useDialog([&](backup::TFRM_TOOL &dialog) { restoreThrough(dialog, w.harness->boxes, backupFile); });
     QCOMPARE(controls::GroupTree::groupId(tree.selectedNode()), 1);
     QCOMPARE(testing_support::allNodes(tree).size(), 2);
     // The root's contacts, as the tree now shows the root.
@@ -531,7 +507,7 @@ void TestBackupDialog::restoreUnderAColumnFilterShowsAShownContact()
     grid.applyFilterChoice(grid.columnByName(QStringLiteral("GV_CUSHFCUSHF_E_MAIL")),
                            controls::FilterDropDown::Choice::NonBlanks);
     QCOMPARE(testing_support::columnTexts(grid, 1), QStringList{QStringLiteral("李四")});
-    w.useDialog([&](backup::TFRM_TOOL &dialog) { restore(dialog, w.harness->boxes, backupFile); });
+    w.useDialog([&](backup::TFRM_TOOL &dialog) { restoreThrough(dialog, w.harness->boxes, backupFile); });
     // The filter still holds, and the list and the record tab stand on the contact it shows.
     QCOMPARE(testing_support::columnTexts(grid, 1), QStringList{QStringLiteral("李四")});
     QTRY_VERIFY(grid.showsCurrentRow());

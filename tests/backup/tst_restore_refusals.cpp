@@ -30,6 +30,8 @@
 using platform::MessageBoxes;
 using testing_support::named;
 using testing_support::TestDatabase;
+using testing_support::contentsOf;
+using testing_support::restoreThrough;
 using testing_support::ToolFixture;
 using Button = MessageBoxes::Button;
 using Kind = MessageBoxes::Kind;
@@ -170,17 +172,6 @@ void declareUnpackedSize(const QString &path, quint32 size)
     writeFile(path, bytes);
 }
 
-// Every file and folder below `folder`, hidden ones too, relative to it.
-QSet<QString> contentsOf(const QString &folder)
-{
-    QSet<QString> names;
-    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext())
-        names << QDir(folder).relativeFilePath(it.next());
-    return names;
-}
-
 // The boxes of one kind shown so far.
 QList<platform::ScriptedMessageBoxes::Call> callsOf(const platform::ScriptedMessageBoxes &boxes, Kind kind)
 {
@@ -197,16 +188,6 @@ bool askedWith(const platform::ScriptedMessageBoxes &boxes, const QString &capti
         if (call.caption == caption)
             return true;
     return false;
-}
-
-// Types `file` into the restore box, clicks the restore button and answers OK to the
-// confirmation and Yes to the replace question, should it come.
-void restoreFrom(ToolFixture &fixture, backup::TFRM_TOOL &dialog, const QString &file)
-{
-    named<QLineEdit>(&dialog, "te_Resto")->setText(file);
-    fixture.boxes.enqueueAnswer(Button::Ok);
-    fixture.boxes.enqueueAnswer(Button::Yes);
-    QTest::mouseClick(named<QPushButton>(&dialog, "RzBitBtn2"), Qt::LeftButton);
 }
 
 // A hostile restore file, each made by craft().
@@ -389,11 +370,11 @@ void RestoreRefusalsTest::refusesHostileFile()
         fixture.freeSpace = freeSpace;
     const auto dialog = fixture.dialog();
     dialog->show();
-    const QSet<QString> folderBefore = contentsOf(fixture.db.folder());
+    const QStringList folderBefore = contentsOf(fixture.db.folder());
     const QByteArray liveBefore = fixture.liveHash();
     const QByteArray fileBefore = ToolFixture::hashOf(file);
 
-    restoreFrom(fixture, *dialog, file);
+    restoreThrough(*dialog, fixture.boxes, file);
 
     QCOMPARE(fixture.liveHash(), liveBefore);
     QCOMPARE(ToolFixture::hashOf(file), fileBefore);
@@ -430,9 +411,9 @@ void RestoreRefusalsTest::archiveRestoresOnlyItsDatabase()
     addContacts(fixture.connection, QStringLiteral("现有客户"));
     const auto dialog = fixture.dialog();
     dialog->show();
-    const QSet<QString> folderBefore = contentsOf(fixture.db.folder());
+    const QStringList folderBefore = contentsOf(fixture.db.folder());
 
-    restoreFrom(fixture, *dialog, archive);
+    restoreThrough(*dialog, fixture.boxes, archive);
 
     QVERIFY(callsOf(fixture.boxes, Kind::Error).isEmpty());
     QVERIFY(askedWith(fixture.boxes, QStringLiteral("File Exists Alert")));
@@ -442,8 +423,11 @@ void RestoreRefusalsTest::archiveRestoresOnlyItsDatabase()
     QCOMPARE(contactsNamed(fixture.connection, QStringLiteral("现有客户")), 0);
     // The one new file is the copy of the replaced database that the restore keeps.
     const QString safetyCopy = QStringLiteral("BAK/") + backup::stampOf(ToolFixture::firstMoment()) + QStringLiteral("还原前.mdb");
-    QCOMPARE(contentsOf(fixture.db.folder()) - folderBefore, QSet<QString>{safetyCopy});
-    QCOMPARE(folderBefore - contentsOf(fixture.db.folder()), QSet<QString>{});
+    const QStringList after = contentsOf(fixture.db.folder());
+    QCOMPARE(QSet<QString>(after.begin(), after.end()) - QSet<QString>(folderBefore.begin(), folderBefore.end()),
+             QSet<QString>{safetyCopy});
+    QCOMPARE(QSet<QString>(folderBefore.begin(), folderBefore.end()) - QSet<QString>(after.begin(), after.end()),
+             QSet<QString>{});
 }
 
 void RestoreRefusalsTest::backupWithoutBackupFolder_data()
@@ -477,7 +461,7 @@ void RestoreRefusalsTest::backupWithoutBackupFolder()
         return found;
     };
     const QStringList stampedBefore = stamped();
-    const QSet<QString> folderBefore = contentsOf(fixture.db.folder());
+    const QStringList folderBefore = contentsOf(fixture.db.folder());
     const QByteArray liveBefore = fixture.liveHash();
 
     named<QCheckBox>(dialog.get(), "cb_Zip")->setChecked(zipped);
@@ -504,7 +488,7 @@ void RestoreRefusalsTest::liveFileRestoredOntoItself()
     const auto dialog = fixture.dialog();
     dialog->show();
 
-    restoreFrom(fixture, *dialog, fixture.db.path());
+    restoreThrough(*dialog, fixture.boxes, fixture.db.path());
 
     QVERIFY(callsOf(fixture.boxes, Kind::Error).isEmpty());
     QVERIFY(fixture.connection.isOpen());
