@@ -156,8 +156,6 @@ void flushToDisk(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadWrite) || !syncDescriptor(file.handle()))
         throw PlatformError(QStringLiteral("无法把文件“%1”写入磁盘：%2").arg(native(path), file.errorString()));
-    file.close();
-    syncFolder(QFileInfo(path).absolutePath());
 }
 
 void replaceFile(const QString &from, const QString &to)

@@ -29,7 +29,8 @@ quint32 fileChecksum(const QString &path, ProgressMeter *progress = nullptr);
 // The CRC-32 of `length` bytes at `data`, continuing `crc` (0 to start).
 quint32 checksum(quint32 crc, const char *data, qint64 length);
 
-// Flushes the file `path` and its folder to disk.
+// Flushes the data of the file `path` to disk; the rename that puts it in place
+// (replaceFile) flushes the folder.
 void flushToDisk(const QString &path);
 
 // Renames `from` over `to` in one step (both in one file system) and flushes the folder
