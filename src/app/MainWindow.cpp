@@ -21,6 +21,7 @@
 #include "reminders/ReminderWindow.h"
 #include "work/WorkPanel.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDebug>
 #include <QHBoxLayout>
@@ -104,10 +105,16 @@ void TFrm_Main::buildLayout()
         button->move(4, 24 + 90 * i);
         toolbarButtons_[i] = button;
     }
-    connect(toolbarButtons_[0], &QToolButton::clicked, this, [this] { guarded([this] { RzToolbarButton1Click(); }); });
-    connect(toolbarButtons_[1], &QToolButton::clicked, this, [this] { guarded([this] { RzToolbarButton2Click(); }); });
-    connect(toolbarButtons_[2], &QToolButton::clicked, this, [this] { guarded([this] { RzToolbarButton3Click(); }); });
-    connect(toolbarButtons_[3], &QToolButton::clicked, this, [this] { guarded([this] { RzToolbarButton4Click(); }); });
+    void (TFrm_Main::*const handlers[])() = {&TFrm_Main::RzToolbarButton1Click, &TFrm_Main::RzToolbarButton2Click,
+                                             &TFrm_Main::RzToolbarButton3Click, &TFrm_Main::RzToolbarButton4Click};
+    for (int i = 0; i < 4; ++i) {
+        connect(toolbarButtons_[i], &QToolButton::clicked, this, [this, handler = handlers[i]] {
+            // Assistive tools can press a button of a window that a modal dialog blocks:
+            // the dialog comes first (a second backup dialog would restore under the first).
+            if (!QApplication::activeModalWidget())
+                guarded([this, handler] { (this->*handler)(); });
+        });
+    }
 
     stack_ = new QStackedWidget(splitter);
     stack_->setObjectName(QStringLiteral("ModulePanels"));

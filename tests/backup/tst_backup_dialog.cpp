@@ -150,6 +150,7 @@ private slots:
     void roundTripShowsTheBackupEverywhere_data();
     void roundTripShowsTheBackupEverywhere();
     void vanishedGroupFallsBackToTheRoot();
+    void toolbarPressedUnderTheDialogOpensNoSecond();
     void restoreUnderAColumnFilterShowsAShownContact();
 };
 
@@ -513,6 +514,33 @@ void TestBackupDialog::restoreUnderAColumnFilterShowsAShownContact()
     QTRY_VERIFY(grid.showsCurrentRow());
     QCOMPARE(w.contacts().contactList().asString(QStringLiteral("CUSHF_NAM")), QStringLiteral("李四"));
     QVERIFY(w.contacts().recordTab()->isEnabled());
+}
+
+void TestBackupDialog::toolbarPressedUnderTheDialogOpensNoSecond()
+{
+    Window w(kSeed);
+    QWidget *front = w.window().frontPanel();
+    int dialogs = 0;
+    w.useDialog([&](backup::TFRM_TOOL &first) {
+        // Counts the dialogs while the presses are still being handled, and closes a
+        // second one should it have opened.
+        QTimer::singleShot(200, [&] {
+            const QWidgetList windows = QApplication::topLevelWidgets();
+            for (QWidget *widget : windows) {
+                if (qobject_cast<backup::TFRM_TOOL *>(widget) && widget->isVisible()) {
+                    ++dialogs;
+                    if (widget != &first)
+                        widget->close();
+                }
+            }
+        });
+        // What an assistive tool's press does: the blocked buttons' click.
+        for (const char *name : {"RzToolbarButton4", "RzToolbarButton2"})
+            testing_support::named<QToolButton>(&w.window(), name)->click();
+        QTest::qWait(400);
+    });
+    QCOMPARE(dialogs, 1);
+    QCOMPARE(w.window().frontPanel(), front);
 }
 
 QTEST_MAIN(TestBackupDialog)
