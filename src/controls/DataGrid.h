@@ -8,7 +8,10 @@
 // always one the grid shows: when a delete, a reload, a post, a filter or a return to a
 // bookmark leaves the cursor on a row the grid hides, the grid moves it to a shown row
 // near where it was (once the dataset has finished its work); with no row shown,
-// showsCurrentRow() is false and the windows show and act on no row.
+// showsCurrentRow() is false and the windows show and act on no row. A row the dataset
+// appends (a new row, from the keyboard or a window's command) is shown and current
+// whatever the filter, posted or not, until the cursor leaves it; the filter then hides
+// it if it must.
 //
 // Whatever the dataset throws in answer to the user (a click, a key, a typed value) is
 // caught and handed to the error handler; nothing crosses the event loop.

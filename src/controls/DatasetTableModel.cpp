@@ -4,8 +4,10 @@
 #include "data/Dataset.h"
 
 #include <QMimeData>
+#include <QScopedValueRollback>
 #include <QSet>
 #include <numeric>
+#include <utility>
 
 namespace controls {
 
@@ -130,7 +132,7 @@ bool DatasetTableModel::showsSourceRow(int sourceRow) const
 {
     if (!dataset_ || !dataset_->isOpen() || sourceRow < 0 || sourceRow >= dataset_->rowCount())
         return false;
-    if (!filtering() || (dataset_->isEditing() && sourceRow == dataset_->currentRow()))
+    if (!filtering() || (dataset_->isEditing() && sourceRow == dataset_->currentRow()) || isNewRow(sourceRow))
         return true;
     // The field indexes may be stale as well: the fields are found by the columns' names.
     return filter_.matches(
@@ -189,6 +191,7 @@ void DatasetTableModel::setSort(int column, SortState state)
 void DatasetTableModel::setFilter(const FilterCriteria &filter)
 {
     filter_ = filter;
+    newRowSerial_ = 0; // a filter the user sets applies to every row
     rebuild();
 }
 
@@ -271,9 +274,10 @@ void DatasetTableModel::rebuildRows()
         rows_.reserve(size_t(rows));
         const bool filtering = this->filtering();
         const int editing = dataset_->isEditing() ? dataset_->currentRow() : -1; // a row being edited stays in view
+        const int newRow = filtering ? newRowSource() : -1;
         const QDate today = filtering ? today_() : QDate();
         for (int r = 0; r < rows; ++r)
-            if (!filtering || r == editing || passesFilter(r, today))
+            if (!filtering || r == editing || r == newRow || passesFilter(r, today))
                 rows_.push_back(r);
         sortRows();
     }
@@ -282,10 +286,68 @@ void DatasetTableModel::rebuildRows()
 
 void DatasetTableModel::rebuild()
 {
-    beginResetModel();
-    rebuildRows();
-    endResetModel();
+    {
+        // A cell editor closed by the reset hands the focus back to the view, which
+        // makes its first row current: no move of the user's.
+        const QScopedValueRollback<bool> resetting(resetting_, true);
+        beginResetModel();
+        rebuildRows();
+        endResetModel();
+    }
     emit rowsRebuilt();
+}
+
+// --- the new row ---
+
+bool DatasetTableModel::isNewRow(int sourceRow) const
+{
+    return newRowSerial_ != 0 && dataset_ && dataset_->bookmarkAt(sourceRow).serial == newRowSerial_;
+}
+
+int DatasetTableModel::newRowSource() const
+{
+    if (newRowSerial_ == 0 || !dataset_ || !dataset_->isOpen())
+        return -1;
+    for (int r = dataset_->rowCount() - 1; r >= 0; --r) // appended rows are found at the end
+        if (dataset_->bookmarkAt(r).serial == newRowSerial_)
+            return r;
+    return -1;
+}
+
+void DatasetTableModel::newRowAppended(int sourceRow)
+{
+    letNewRowGo(); // a second new row: the first one is left
+    newRowSerial_ = dataset_->bookmarkAt(sourceRow).serial;
+}
+
+void DatasetTableModel::letNewRowGo()
+{
+    const uint64_t serial = std::exchange(newRowSerial_, 0);
+    if (serial == 0 || !filtering())
+        return;
+    // Not from inside the dataset's move: the view is still handling it.
+    QMetaObject::invokeMethod(this, [this, serial] { hideLeftRow(serial); }, Qt::QueuedConnection);
+}
+
+// Takes the row that was kept shown out of the view when the filter hides it; the rows
+// around it, and any cell editor open on them, stay as they are.
+void DatasetTableModel::hideLeftRow(uint64_t serial)
+{
+    if (!dataset_ || !dataset_->isOpen() || dataset_->controlsDisabled() || rowsChanging() || !filtering()
+        || newRowSerial_ == serial)
+        return;
+    for (int d = 0; d < int(rows_.size()); ++d) {
+        const int source = rows_[size_t(d)];
+        if (dataset_->bookmarkAt(source).serial != serial)
+            continue;
+        if ((dataset_->isEditing() && source == dataset_->currentRow()) || passesFilter(source, today_()))
+            return;
+        beginRemoveRows({}, d, d);
+        rows_.erase(rows_.begin() + d);
+        rebuildDisplayIndex();
+        endRemoveRows();
+        return;
+    }
 }
 
 // --- QAbstractTableModel ---
@@ -417,10 +479,15 @@ void DatasetTableModel::datasetEvent(const data::Dataset &dataset, const data::D
     switch (event.kind) {
     case DatasetEvent::Opened:
     case DatasetEvent::Closed:
+        newRowSerial_ = 0; // rows read anew: none of them is new
+        rebuild();
+        break;
     case DatasetEvent::Refresh:
         rebuild();
         break;
     case DatasetEvent::RowMoved:
+        if (newRowSerial_ != 0 && !isNewRow(event.row))
+            letNewRowGo();
         emit cursorMoved();
         break;
     case DatasetEvent::FieldChanged: {
@@ -444,6 +511,7 @@ void DatasetTableModel::datasetEvent(const data::Dataset &dataset, const data::D
         beginInsertRows({}, rowCount(), rowCount());
         break;
     case DatasetEvent::RowInserted:
+        newRowAppended(event.row);
         if (!inserting_) {
             rebuild();
             break;
@@ -497,6 +565,7 @@ void DatasetTableModel::datasetEvent(const data::Dataset &dataset, const data::D
     case DatasetEvent::Destroyed:
         dataset_->removeObserver(this);
         dataset_ = nullptr;
+        newRowSerial_ = 0;
         rebuild();
         break;
     }

@@ -55,9 +55,10 @@ public:
     int sourceRow(int displayRow) const;  // -1 when out of range
     int displayRow(int sourceRow) const;  // -1 when filtered out or out of range
     int currentDisplayRow() const;        // the dataset's current row as displayed, or -1
-    // Between the dataset's notices of a row going in or out: the view's own reaction to
-    // the change (its current row moving on) is no move of the user.
-    bool rowsChanging() const { return inserting_ || removePending_; }
+    // Between the dataset's notices of a row going in or out, and while the rows are read
+    // anew: the view's own reaction to the change (its current row moving on) is no move
+    // of the user.
+    bool rowsChanging() const { return inserting_ || removePending_ || resetting_; }
     // Whether the grid's filter lets the dataset row through, asked of the dataset's rows
     // as they are now (also while the controls are disabled and the rows shown are stale).
     bool showsSourceRow(int sourceRow) const;
@@ -103,6 +104,14 @@ private:
     void rebuildDisplayIndex();
     void resolveFields();
     void report(const QString &message) const;
+    // The row the dataset appended last stays shown, whatever the grid's filter, until
+    // the cursor leaves it: what the user types goes into the new row, never into a row
+    // the filter left current in its place. Afterwards the filter applies as usual.
+    bool isNewRow(int sourceRow) const;
+    int newRowSource() const;         // where that row is among the dataset's rows, or -1
+    void newRowAppended(int sourceRow);
+    void letNewRowGo();               // the cursor left it: hidden once the event loop is back, if filtered out
+    void hideLeftRow(uint64_t serial);
 
     const DataGrid &grid_;                 // passed to the display-text hooks
     data::Dataset *dataset_ = nullptr;     // observed, not owned
@@ -118,6 +127,8 @@ private:
     bool inserting_ = false;               // between RowAboutToBeInserted and RowInserted
     int removing_ = -1;                    // display row between RowAboutToBeRemoved and RowRemoved (-1: hidden row)
     bool removePending_ = false;           // a RowAboutToBeRemoved is waiting for its RowRemoved
+    bool resetting_ = false;               // inside rebuild()'s model reset
+    uint64_t newRowSerial_ = 0;            // the dataset's serial of the row kept shown, 0 for none
     std::function<void(const QString &)> reportError_;
     std::function<QDate()> today_;         // the day the filter's relative dates count from
 };

@@ -719,9 +719,14 @@ void Dataset::runReaction(Reaction reaction)
 
 Bookmark Dataset::bookmark() const
 {
-    if (!isOpen() || current_ < 0)
+    return bookmarkAt(current_);
+}
+
+Bookmark Dataset::bookmarkAt(int at) const
+{
+    if (!isOpen() || at < 0 || at >= rowCount())
         return {};
-    const Row &row = rowRef(current_);
+    const Row &row = rowRef(at);
     Bookmark b;
     b.serial = row.serial;
     if (keyColumn_ >= 0 && row.data.type(keyColumn_) == StoredType::Integer) {

@@ -124,7 +124,8 @@ public:
     void runReaction(Reaction reaction); // runs it by hand when attached
 
     // --- bookmarks ---
-    Bookmark bookmark() const;
+    Bookmark bookmark() const;              // of the current row; invalid without one
+    Bookmark bookmarkAt(int row) const;     // of any shown row; invalid out of range
     bool bookmarkValid(const Bookmark &bookmark) const;
     void gotoBookmark(const Bookmark &bookmark); // throws DbError when the row is gone
 

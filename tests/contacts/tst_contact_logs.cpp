@@ -127,6 +127,17 @@ private:
         QTest::mouseClick(b, Qt::LeftButton);
     }
 
+    // The part of the log's editor `name` that takes typed keys, or null.
+    QWidget *typingPart(const QString &log, const QString &name) const
+    {
+        auto *bound = page(log)->findChild<controls::BoundEditor *>(name);
+        if (!bound)
+            return nullptr;
+        if (auto *text = bound->findChild<QPlainTextEdit *>())
+            return text;
+        return bound->findChild<QLineEdit *>();
+    }
+
     static QPoint cellCenter(const DataGrid &grid, int row, int column)
     {
         return grid.view()->visualRect(grid.view()->model()->index(row, column)).center();
@@ -321,11 +332,7 @@ private slots:
         QFETCH(qint64, next);
         logs_->reload(kContact);
         show(log);
-        auto *bound = page(log)->findChild<controls::BoundEditor *>(editor);
-        QVERIFY(bound);
-        QWidget *typing = bound->findChild<QPlainTextEdit *>();
-        if (!typing)
-            typing = bound->findChild<QLineEdit *>();
+        QWidget *typing = typingPart(log, editor);
         QVERIFY(typing);
 
         const QVariant before = stored(check);
@@ -580,6 +587,52 @@ private slots:
         QVERIFY(grid.showsCurrentRow());
         for (controls::BoundEditor *editor : page(log)->findChildren<controls::BoundEditor *>())
             QCOMPARE(editor->dataset(), &dataset(log));
+    }
+
+    // Under a column filter each new row is the one shown and typed into, however
+    // often "新增" is pressed; the rows the filter shows keep what they held.
+    void newRowUnderAFilterTakesTheTyping_data()
+    {
+        QTest::addColumn<QString>("log");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("editor");
+        QTest::addColumn<QString>("rows"); // the log's rows afterwards: field typed into, by id
+        QTest::newRow("calls") << "call" << 1 << "呼入" << "BtnInsertRecord" << "me_CUSCAL_NOTE"
+                               << "SELECT group_concat(CUSCAL_ID || ':' || COALESCE(CUSCAL_NOTE,'-'),'|') FROM CUSCAL "
+                                  "WHERE CUSCAL_CDE=7";
+        QTest::newRow("visits") << "visit" << 2 << "张三" << "RzToolButton1" << "te_CUSVST_HE"
+                                << "SELECT group_concat(CUSVST_ID || ':' || COALESCE(CUSVST_HE,'-'),'|') FROM CUSVST "
+                                   "WHERE CUSVST_CDE=7";
+    }
+
+    void newRowUnderAFilterTakesTheTyping()
+    {
+        QFETCH(QString, log);
+        QFETCH(int, column);
+        QFETCH(QString, value);
+        QFETCH(QString, button);
+        QFETCH(QString, editor);
+        QFETCH(QString, rows);
+        logs_->reload(kContact);
+        show(log);
+        DataGrid &grid = gridOf(log);
+        grid.applyFilterChoice(column, controls::FilterDropDown::Choice::Value, value);
+        const QString before = stored(rows).toString();
+
+        click(log, button);
+        click(log, button);
+        QWidget *typing = typingPart(log, editor);
+        QVERIFY(typing);
+        QVERIFY(grid.showsCurrentRow());
+        QTest::keyClicks(typing, QStringLiteral("typed"));
+        logs_->reload(kOtherContact);
+
+        const int firstNew = log == QLatin1String("call") ? 4 : 2;
+        QCOMPARE(stored(rows).toString(),
+                 before + QStringLiteral("|%1:-|%2:typed").arg(firstNew).arg(firstNew + 1));
+        QVERIFY(boxes_->calls().isEmpty());
     }
 
     // --- the visit grid's keyboard ---

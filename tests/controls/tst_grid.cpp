@@ -11,6 +11,7 @@
 #include "controls/DatasetTableModel.h"
 #include "controls/FilterBuilderDialog.h"
 #include "controls/GridHeader.h"
+#include "controls/GridTableView.h"
 #include "controls/ResourceStrings.h"
 #include "data/Connection.h"
 #include "data/Dataset.h"
@@ -722,6 +723,59 @@ private slots:
         QCOMPARE(dataset_->asString(QStringLiteral("CUSHF_NAM")), after);
         QCOMPARE(grid.cellText(grid.currentRow(), NameColumn), after);
         QCOMPARE(column(grid, NumberColumn).size(), names.size());
+    }
+
+    // A new row that the filter does not let through stays shown and current until the
+    // cursor leaves it, so what is typed goes into it and nowhere else; then it is hidden.
+    void newRowStaysShownUntilLeft_data()
+    {
+        QTest::addColumn<QString>("how"); // how the rows are added
+        QTest::newRow("appended and written at once, as the panels' 新增") << "append";
+        QTest::newRow("Insert in the grid, typed into the cell") << "insert";
+    }
+
+    void newRowStaysShownUntilLeft()
+    {
+        QFETCH(QString, how);
+        DataGrid &grid = callGrid();
+        grid.setKeyboardInsert(true);
+        grid.applyFilterChoice(1, FilterDropDown::Choice::Value, QStringLiteral("呼入"));
+        QCOMPARE(column(grid, 1), QStringList{"呼入"});
+        const auto addRow = [&](const QString &note) {
+            if (how == QLatin1String("append")) {
+                dataset_->append();
+                dataset_->writePendingRows();
+                dataset_->setValue(QStringLiteral("CUSCAL_NOTE"), note);
+            } else {
+                focusCell(grid, grid.currentRow(), 2);
+                QTest::keyClick(grid.view(), Qt::Key_Insert);
+                QTest::keyClick(grid.view(), Qt::Key_F2);
+                QWidget *editor = grid.view()->indexWidget(grid.view()->currentIndex());
+                QVERIFY(editor);
+                QTest::keyClicks(editor, note);
+                static_cast<controls::GridTableView *>(grid.view())->commitOpenEditor(); // as a post does
+            }
+            QCoreApplication::processEvents();
+            QVERIFY(grid.showsCurrentRow());
+            QCOMPARE(grid.cellText(grid.currentRow(), 2), note);
+            QCOMPARE(grid.view()->currentIndex().row(), grid.currentRow());
+        };
+
+        addRow(QStringLiteral("first"));
+        dataset_->post();
+        QCoreApplication::processEvents();
+        QCOMPARE(column(grid, 2), (QStringList{"", "first"})); // posted, still the row the user is on
+        QVERIFY(grid.showsCurrentRow());
+
+        addRow(QStringLiteral("second")); // leaves the first one, which the filter now hides
+        QTRY_COMPARE(column(grid, 2), (QStringList{"", "second"}));
+        QCOMPARE(dataset_->asString(QStringLiteral("CUSCAL_NOTE")), QStringLiteral("second"));
+
+        grid.setCurrentRow(0);
+        QTRY_COMPARE(column(grid, 2), QStringList{""});
+        QCOMPARE(stored(QStringLiteral("SELECT group_concat(COALESCE(CUSCAL_NOTE,'-'),'|') FROM CUSCAL")).toString(),
+                 QStringLiteral("note one|-|three|first|second"));
+        QVERIFY(errors_.isEmpty());
     }
 
     void homeAndEndGoToFirstAndLastRow_data()

@@ -13,6 +13,7 @@
 #include "controls/BoundTextEdit.h"
 #include "controls/DataGrid.h"
 #include "controls/FilterCriteria.h"
+#include "controls/FilterDropDown.h"
 #include "controls/GroupTree.h"
 #include "controls/MonthCalendar.h"
 #include "data/Dataset.h"
@@ -227,6 +228,7 @@ private slots:
         QTest::newRow("a day") << QStringLiteral("day") << QStringLiteral("button") << titles("周会,报价单,生日");
         QTest::newRow("a search") << QStringLiteral("search") << QStringLiteral("button") << titles("生日");
         QTest::newRow("an empty day") << QStringLiteral("empty day") << QStringLiteral("menu") << QStringList();
+        QTest::newRow("the group under a column filter") << QStringLiteral("filter") << QStringLiteral("button") << titles("周会");
     }
     void aNewMemoIsStoredAtOnceInTheTreesGroup()
     {
@@ -243,6 +245,8 @@ private slots:
             h.search(2, QStringLiteral("蛋糕"));
         else if (listing == QLatin1String("empty day"))
             h.pickDay(QDate(2026, 5, 1));
+        else if (listing == QLatin1String("filter"))
+            h.grid().applyFilterChoice(2, controls::FilterDropDown::Choice::Value, QStringLiteral("周会"));
         QCOMPARE(h.shownTitles(), listed);
         h.panel().searchText()->setFocus();
         if (way == QLatin1String("button")) {

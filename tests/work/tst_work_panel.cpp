@@ -10,6 +10,7 @@
 #include "controls/BoundEditor.h"
 #include "controls/BoundTextEdit.h"
 #include "controls/DataGrid.h"
+#include "controls/FilterDropDown.h"
 #include "data/Dataset.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageBoxes.h"
@@ -541,6 +542,33 @@ private slots:
         QCOMPARE(h.count(QStringLiteral("SELECT COUNT(*) FROM WRKHF WHERE WRKHF_ID=2")), 1);
         QCOMPARE(h.currentTask(), 2);
         QCOMPARE(h.attachmentPaths(), list(""));
+    }
+
+    // Under a column filter the new task is the one shown, edited and deleted: the
+    // subject typed goes into it, and "刪除" takes it, never the task the filter shows.
+    void newTaskUnderAFilterIsTheOneEdited()
+    {
+        Harness h;
+        h.showPanel();
+        const int importance = h.grid().columnByName(QStringLiteral("cxGridDBTableView3WRKHF_IMP"));
+        QVERIFY(importance >= 0);
+        h.grid().applyFilterChoice(importance, controls::FilterDropDown::Choice::Value, QStringLiteral("重要"));
+        QCOMPARE(h.subjects(), QStringList{"整理报表_5%"});
+
+        h.click(h.panel().newTaskButton());
+        h.typeSubject(QStringLiteral("第一件"));
+        h.click(h.panel().newTaskButton());
+        h.typeSubject(QStringLiteral("第二件"));
+        QCOMPARE(h.currentTask(), 5);
+        QVERIFY(h.grid().showsCurrentRow());
+        QTRY_COMPARE(h.subjects(), (QStringList{"整理报表_5%", ""})); // the first new task is left, and hidden
+
+        h.boxes.answers.enqueue(Button::Ok);
+        h.click(h.panel().deleteTaskButton());
+
+        QCOMPARE(h.stored(QStringLiteral("SELECT group_concat(WRKHF_ID || ':' || COALESCE(WRKHF_ITEM,'-'),'|') FROM WRKHF")).toString(),
+                 QStringLiteral("1:拜访华东机电|2:整理报表_5%|3:回复邮件|4:第一件"));
+        QCOMPARE(h.count(QStringLiteral("SELECT COUNT(*) FROM WRKFLE")), 3);
     }
 
     // A task whose insert failed has no id: "+" and "刪除" leave it alone.
