@@ -8,7 +8,9 @@
 // always one the grid shows: when a delete, a reload, a post, a filter or a return to a
 // bookmark leaves the cursor on a row the grid hides, the grid moves it to a shown row
 // near where it was (once the dataset has finished its work); with no row shown,
-// showsCurrentRow() is false and the windows show and act on no row.
+// showsCurrentRow() is false and the windows show and act on no row. The grid is its
+// dataset's row view: the editors bound to the dataset follow its current row only
+// while the grid shows it.
 //
 // Whatever the dataset throws in answer to the user (a click, a key, a typed value) is
 // caught and handed to the error handler; nothing crosses the event loop.
@@ -36,7 +38,7 @@ class DatasetTableModel;
 class FilterPanel;
 class GridTableView;
 
-class DataGrid : public QWidget {
+class DataGrid : public QWidget, private data::RowView {
     Q_OBJECT
 public:
     using ErrorHandler = std::function<void(const QString &message)>;
@@ -109,6 +111,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    bool showsRow(int row) const override; // data::RowView
     void report(const QString &message) const;
     bool canNavigate() const;
     void viewRowChanged(int displayRow);
