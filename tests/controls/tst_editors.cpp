@@ -819,7 +819,7 @@ private slots:
         QCOMPARE(check->isChecked(), !stored);
     }
 
-    void datasetErrorIsReportedAndTheFieldShownAgain()
+    void datasetErrorIsReportedAndTheTextKept()
     {
         // A text editor on the integer group column: a text that is no number is
         // refused by the dataset, not by the editor.
