@@ -267,19 +267,62 @@ void TFrm_Main::EnableDataControls()
         dataset->enableControls();
 }
 
+void TFrm_Main::writeClosingDatasets(std::vector<RefusedEntry> &refused, QStringList &unsaved)
+{
+    for (const ClosingDataset &closing : closingDatasets_) {
+        if (!closing.dataset->hasUnwrittenChanges())
+            continue;
+        QString reason;
+        const bool written = platform::runCaught([&] {
+            try {
+                closing.dataset->writePendingRows();
+            } catch (const controls::EntryRefused &entry) {
+                refused.push_back({&closing, entry});
+            }
+        }, &reason);
+        if (!written)
+            unsaved << closing.description + QStringLiteral("：") + reason;
+    }
+}
+
+bool TFrm_Main::closeWithoutRefusedEntries(const std::vector<RefusedEntry> &refused)
+{
+    QStringList entries;
+    for (const RefusedEntry &r : refused) {
+        const QString caption = r.entry.caption();
+        entries << r.closing->description + QStringLiteral("：") + (caption.isEmpty() ? QString() : caption + QStringLiteral("："))
+                       + r.entry.message();
+    }
+    if (platform::terminationRequested()) {
+        qCritical().noquote() << QStringLiteral("程序结束，下列输入无效，没有保存：\n") + entries.join(QLatin1Char('\n'));
+        return true;
+    }
+    // The refusing editor has taken the focus back: staying is the way to mend it.
+    return services_.boxes.ask(this, QStringLiteral("提示"),
+                               QStringLiteral("下列输入无效，不能保存：\n\n%1\n\n是否不保存这些输入而关闭程序？\n"
+                                              "选择“是”关闭程序，记录的其余修改照常保存；选择“否”留在程序中改正。")
+                                   .arg(entries.join(QLatin1Char('\n'))),
+                               platform::MessageBoxes::YesNo, platform::MessageBoxes::Icon::Question)
+        == platform::MessageBoxes::Button::Yes;
+}
+
 bool TFrm_Main::FormClose()
 {
     // Rows still being edited are written before the program ends, and so is a row
     // whose earlier write failed. Every dataset is tried: one that fails keeps no
     // other's rows from being written.
+    std::vector<RefusedEntry> refused;
     QStringList unsaved; // what cannot be written, each with the reason
-    for (const ClosingDataset &closing : closingDatasets_) {
-        if (!closing.dataset->hasUnwrittenChanges())
-            continue;
-        QString reason;
-        const bool written = platform::runCaught([&] { closing.dataset->writePendingRows(); }, &reason);
-        if (!written)
-            unsaved << closing.description + QStringLiteral("：") + reason;
+    writeClosingDatasets(refused, unsaved);
+    // A text an editor refuses holds its row back until the user chooses: stay and
+    // mend it, or close without it and have the rest of the row written.
+    if (!refused.empty()) {
+        if (!closeWithoutRefusedEntries(refused))
+            return false;
+        for (const RefusedEntry &r : refused)
+            r.entry.drop();
+        std::vector<RefusedEntry> refusedAgain; // none: every refused text was dropped
+        writeClosingDatasets(refusedAgain, unsaved);
     }
     if (unsaved.isEmpty())
         return true;

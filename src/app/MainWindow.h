@@ -4,6 +4,7 @@
 #pragma once
 
 #include "controls/EnterKeyRule.h"
+#include "controls/FieldLink.h"
 #include "data/Connection.h"
 #include "data/ScratchQuery.h"
 
@@ -94,9 +95,11 @@ public:
 
     // The event handlers, callable as the events would call them.
     void FormShow();
-    // Writes every closing dataset that still holds changes. When some cannot be
-    // written, asks whether to close anyway, naming them (false: the user stays);
-    // when the system asked the program to end, reports them and closes.
+    // Writes every closing dataset that still holds changes. When an editor refuses
+    // its text, asks whether to close without it (false: the user stays to mend it);
+    // then the rest of its row is written. When some rows cannot be written, asks
+    // whether to close anyway, naming them (false: the user stays). When the system
+    // asked the program to end, reports both and closes.
     bool FormClose();
     void RzToolbarButton1Click();
     void RzToolbarButton2Click();
@@ -128,6 +131,22 @@ private:
     // again; the task and memo lists reload when their panels are next shown.
     void showDatabaseAgain();
 
+    // A dataset the close writes, and its rows as the user knows them ("通话记录").
+    struct ClosingDataset {
+        data::Dataset *dataset;
+        QString description;
+    };
+    // A text an editor refused when its closing dataset was written.
+    struct RefusedEntry {
+        const ClosingDataset *closing;
+        controls::EntryRefused entry;
+    };
+    // Writes every closing dataset with unwritten changes: the refused entries and the
+    // writes that failed (named, with the reason) are added to the lists.
+    void writeClosingDatasets(std::vector<RefusedEntry> &refused, QStringList &unsaved);
+    // Whether the user closes without the refused entries (else they stay to mend them).
+    bool closeWithoutRefusedEntries(const std::vector<RefusedEntry> &refused);
+
     Services services_;
     // Enter moves the focus on in this window and in the dialogs opened over it.
     controls::EnterKeyRule enterKeyRule_;
@@ -137,10 +156,6 @@ private:
     bool shown_ = false;                           // the show reaction ran once
     // The datasets whose controls DisableDataControls stops, in that order, and those
     // the close writes when they are editing, in that order; the modules add theirs.
-    struct ClosingDataset {
-        data::Dataset *dataset;
-        QString description; // its rows as the user knows them
-    };
     std::vector<data::Dataset *> dataControlDatasets_;
     std::vector<ClosingDataset> closingDatasets_;
 

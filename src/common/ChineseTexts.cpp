@@ -95,8 +95,9 @@ void SetChineseTexts()
     for (const Text &t : texts)
         controls::setResourceString(t.id, QString::fromUtf16(t.text));
     // Beside the table: the grid's own delete question asks in Chinese, as every other
-    // question of the program does.
+    // question of the program does, and a refused time says it is a time.
     controls::setResourceString(controls::Res::GridDeleteRecordQuestion, QStringLiteral("确定要删除该条记录吗？"));
+    controls::setResourceString(controls::Res::TimeInvalid, QStringLiteral("无效时间"));
 }
 
 } // namespace common

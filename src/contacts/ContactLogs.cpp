@@ -146,11 +146,11 @@ void ContactLogs::reloadLog(Log &log, std::optional<qint64> contactCode)
     log.contactCode = contactCode;
 }
 
-// The editors and the grids' own editing work only while their log belongs to a
-// contact: a row typed into an empty log without one would be stored for nobody.
+// The grids' own editing works only while their log belongs to a contact: a row typed
+// into an empty log without one would be stored for nobody. (The editors need no such
+// rule: without a contact the log is empty, and they have no row to edit.)
 void ContactLogs::updateEditability()
 {
-    followGrids();
     if (calls_.grid)
         calls_.grid->setEditable(calls_.contactCode.has_value());
     if (visits_.grid) {
@@ -159,25 +159,20 @@ void ContactLogs::updateEditability()
     }
 }
 
-void ContactLogs::followGrids()
-{
-    bindEditors(callEditors_, calls_);
-    bindEditors(visitEditors_, visits_);
-}
-
 // Whether the log's current row is one its grid shows; what the commands act on.
 bool ContactLogs::showsRow(const Log &log)
 {
     return log.grid ? log.grid->showsCurrentRow() : log.dataset->isOpen() && log.dataset->currentRow() >= 0;
 }
 
-// The editors show the row the grid shows as current, and nothing while it shows none
-// (its filter hides every row): a hidden row is never shown or changed. On an empty
-// log they stay bound, so typing there starts the contact's first row.
-void ContactLogs::bindEditors(const EditorBindings &editors, const Log &log)
+// The editors show the row the grid shows as current, and nothing while it shows none.
+void ContactLogs::bindEditors(const Log &log,
+                              const std::vector<std::pair<controls::BoundEditor *, QString>> &editors)
 {
-    const bool shown = log.contactCode && (showsRow(log) || log.dataset->rowCount() == 0);
-    editors.bindTo(shown ? log.dataset.get() : nullptr);
+    for (const auto &[editor, field] : editors) {
+        editor->setErrorHandler([this](const QString &message) { reportError(message); });
+        editor->bind(log.dataset.get(), field);
+    }
 }
 
 // --- commands ---
@@ -313,12 +308,6 @@ void ContactLogs::buildCallPage()
     form->setRowStretch(1, 1);
     topLayout->addWidget(editors, 1);
 
-    callEditors_.add(date, QStringLiteral("CUSCAL_DTE"));
-    callEditors_.add(type, QStringLiteral("CUSCAL_TYP"));
-    callEditors_.add(note, QStringLiteral("CUSCAL_NOTE"));
-    for (controls::BoundEditor *editor : callEditors_.editors())
-        editor->setErrorHandler([this](const QString &message) { reportError(message); });
-
     auto *grid = new DataGrid;
     calls_.grid = grid;
     grid->view()->setObjectName(QStringLiteral("GV_CUSCAL"));
@@ -331,7 +320,9 @@ void ContactLogs::buildCallPage()
     grid->setErrorHandler([this](const QString &message) { reportError(message); });
     grid->setToday([this] { return clock_.now().date(); });
     grid->setDataset(calls_.dataset.get());
-    connect(grid, &DataGrid::currentRowChanged, this, &ContactLogs::followGrids);
+    bindEditors(calls_, {{date, QStringLiteral("CUSCAL_DTE")},
+                         {type, QStringLiteral("CUSCAL_TYP")},
+                         {note, QStringLiteral("CUSCAL_NOTE")}});
 
     auto *layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -383,13 +374,6 @@ void ContactLogs::buildVisitPage()
     form->addWidget(note, 3, 1, 1, 4);
     form->setRowStretch(3, 1);
 
-    visitEditors_.add(date, QStringLiteral("CUSVST_DTE"));
-    visitEditors_.add(time, QStringLiteral("CUSVST_TME"));
-    visitEditors_.add(ours, QStringLiteral("CUSVST_ME"));
-    visitEditors_.add(theirs, QStringLiteral("CUSVST_HE"));
-    visitEditors_.add(note, QStringLiteral("CUSVST_NOTE"));
-    for (controls::BoundEditor *editor : visitEditors_.editors())
-        editor->setErrorHandler([this](const QString &message) { reportError(message); });
     QWidget::setTabOrder(date, time);
     QWidget::setTabOrder(time, ours);
     QWidget::setTabOrder(ours, theirs);
@@ -414,7 +398,11 @@ void ContactLogs::buildVisitPage()
     grid->setKeyboardDelete(true);
     grid->setConfirmHandler([this](const QString &question) { return confirmDelete(question); });
     grid->setDataset(visits_.dataset.get());
-    connect(grid, &DataGrid::currentRowChanged, this, &ContactLogs::followGrids);
+    bindEditors(visits_, {{date, QStringLiteral("CUSVST_DTE")},
+                          {time, QStringLiteral("CUSVST_TME")},
+                          {ours, QStringLiteral("CUSVST_ME")},
+                          {theirs, QStringLiteral("CUSVST_HE")},
+                          {note, QStringLiteral("CUSVST_NOTE")}});
 
     auto *layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -9,8 +9,6 @@
 // which owns every box and shell request), all of which must outlive it.
 #pragma once
 
-#include "EditorBindings.h"
-
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -18,6 +16,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class QToolButton;
@@ -96,11 +95,11 @@ private:
     bool confirmDelete(const QString &question);
     void reportError(const QString &message) const;
     void updateEditability();
-    void followGrids();
     void buildCallPage();
     void buildVisitPage();
     void buildFilePage();
-    static void bindEditors(const EditorBindings &editors, const Log &log);
+    // Binds each editor to its field of the log and routes its errors to the error box.
+    void bindEditors(const Log &log, const std::vector<std::pair<controls::BoundEditor *, QString>> &editors);
     static bool showsRow(const Log &log);
     void connectCommand(QToolButton *button, void (ContactLogs::*command)());
 
@@ -118,8 +117,6 @@ private:
     QPointer<QWidget> callPage_;
     QPointer<QWidget> visitPage_;
     QPointer<QWidget> filePage_;
-    EditorBindings callEditors_;  // bound only while the log belongs to a contact, see bindEditors()
-    EditorBindings visitEditors_; // likewise
 };
 
 } // namespace contacts

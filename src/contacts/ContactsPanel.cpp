@@ -5,7 +5,6 @@
 #include "ContactRecordOpener.h"
 #include "RecordTab.h"
 #include "common/GroupTreeCommands.h"
-#include "controls/BoundEditor.h"
 #include "controls/ControlPictures.h"
 #include "controls/DataGrid.h"
 #include "controls/GroupTree.h"
@@ -132,8 +131,6 @@ void ContactsPanel::buildLayout(ContactServices services)
     recordTab_ = new RecordTab(Cushf_Quy_, services.shell, boxes_, services.clock, cxPageControl1_);
     recordTab_->setErrorHandler([this](const QString &message) { reportError(message); });
     recordTab_->setEnabled(false); // until a contact is listed
-    for (controls::BoundEditor *editor : recordTab_->editors())
-        recordEditors_.add(editor, editor->fieldName());
     cxPageControl1_->addTab(recordTab_, QStringLiteral("客户资料"));
     cxPageControl1_->addTab(logs_->callPage(), QStringLiteral("通话记录"));
     cxPageControl1_->addTab(logs_->visitPage(), QStringLiteral("拜访记录"));
@@ -242,14 +239,11 @@ QString ContactsPanel::GV_CUSHFColumn1GetDisplayText(int displayRow) const
 void ContactsPanel::Cushf_QuyAfterScroll()
 {
     // Only a contact the list shows: one its filter hides is neither shown nor changed.
+    // Without one the editors show nothing by themselves, and the tab's buttons, which
+    // act on the contact, are off with them.
     const bool hasContact = GV_CUSHF_->showsCurrentRow();
-    // Without one the record tab shows nothing and takes no input: typing there would
-    // change a hidden contact, or start one outside every group.
     showingContact_ = hasContact;
     recordTab_->setEnabled(hasContact);
-    // A list without rows has no row to show: the editors may stay bound to it.
-    const bool hiddenRows = !hasContact && Cushf_Quy_.isOpen() && Cushf_Quy_.rowCount() > 0;
-    recordEditors_.bindTo(hiddenRows ? nullptr : &Cushf_Quy_);
     logs_->reload(hasContact ? std::optional<qint64>(Cushf_Quy_.asInteger(kCodeField)) : std::nullopt);
 }
 

@@ -9,7 +9,6 @@
 // an error ends the command and is shown in the standard error box.
 #pragma once
 
-#include "EditorBindings.h"
 #include "data/Dataset.h"
 
 #include <QWidget>
@@ -135,7 +134,6 @@ private:
     std::unique_ptr<ContactLogs> logs_;
     std::unique_ptr<common::GroupTreeCommands> treeCommands_;
     std::unique_ptr<ContactRecordOpener> opener_;
-    EditorBindings recordEditors_; // the record tab's editors, bound while a contact is shown
     bool showingContact_ = false;  // the record tab and the logs show the current contact
 
     QToolBar *toolBar_ = nullptr;

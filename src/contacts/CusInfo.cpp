@@ -124,12 +124,9 @@ void TFRM_CusInfo::reportError(const QString &message)
     boxes_.showError(this, message);
 }
 
-bool TFRM_CusInfo::nameAccepted(const QVariant &name, platform::MessageBoxes &boxes, QWidget *parent)
+QString TFRM_CusInfo::nameRefusal(const QVariant &name)
 {
-    if (!name.toString().isEmpty())
-        return true;
-    boxes.notice(parent, kEmptyNameText);
-    return false;
+    return name.toString().isEmpty() ? kEmptyNameText : QString();
 }
 
 bool TFRM_CusInfo::editorsHandedOver()
@@ -148,8 +145,10 @@ bool TFRM_CusInfo::editorsHandedOver()
 bool TFRM_CusInfo::nameGiven()
 {
     // The row's value, which is what gets written, whatever way it reached the editor.
-    if (nameAccepted(ADOTable1_->value(QStringLiteral("CUSHF_NAM")), boxes_, this))
+    const QString refusal = nameRefusal(ADOTable1_->value(QStringLiteral("CUSHF_NAM")));
+    if (refusal.isEmpty())
         return true;
+    boxes_.notice(this, refusal);
     te_CUSHF_NAM_->setFocus(Qt::OtherFocusReason);
     return false;
 }

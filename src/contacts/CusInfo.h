@@ -35,9 +35,9 @@ public:
     static inline const QString kEmptyNameText = QStringLiteral("姓名不能为空，请输入正确的姓名！");
 
     // The rule for a contact's name, here and on the record tab: an empty name is
-    // refused with the notice in `boxes` over `parent`. Only emptiness is refused: a
-    // name of blanks is a name the user typed.
-    static bool nameAccepted(const QVariant &name, platform::MessageBoxes &boxes, QWidget *parent);
+    // refused with kEmptyNameText (an empty text: accepted). Only emptiness is
+    // refused: a name of blanks is a name the user typed.
+    static QString nameRefusal(const QVariant &name);
 
     // `owner` (the main window) lends its font and is where the dialog is centred;
     // `boxes` shows the empty-name notice and the errors of the handlers; `clock` is

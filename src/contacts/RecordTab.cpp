@@ -107,9 +107,7 @@ RecordTab::RecordTab(data::Dataset &contacts, platform::Shell &shell, platform::
         QWidget::setTabOrder(tabChain_.at(i - 1), tabChain_.at(i));
 
     // The record dialog's rule: a contact keeps its name when the user empties it.
-    editor(QStringLiteral("CUSHF_NAM"))->setValueCheck([this, &boxes](const QVariant &value) {
-        return TFRM_CusInfo::nameAccepted(value, boxes, window());
-    });
+    editor(QStringLiteral("CUSHF_NAM"))->setValueCheck(&TFRM_CusInfo::nameRefusal);
 
     connect(rzBitBtn3_, &QPushButton::clicked, this, platform::guarded(boxes, this, [this] { RzBitBtn3Click(); }));
     connect(rzBitBtn4_, &QPushButton::clicked, this, platform::guarded(boxes, this, [this] { RzBitBtn4Click(); }));

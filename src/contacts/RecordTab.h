@@ -31,9 +31,8 @@ class RecordTab : public QWidget {
 
 public:
     // Every editor is bound to its field of `contacts`, which must outlive the tab.
-    // Errors of the buttons go to the standard error box of `boxes`, and the notice of an
-    // emptied name to its message box; the date editor's "Today" reads `clock`. `boxes`
-    // must outlive the tab.
+    // Errors of the buttons go to the standard error box of `boxes`; the date editor's
+    // "Today" reads `clock`. `boxes` must outlive the tab.
     RecordTab(data::Dataset &contacts, platform::Shell &shell, platform::MessageBoxes &boxes,
               const platform::Clock &clock, QWidget *parent = nullptr);
     // Where the editors report refused input and errors of the list.

@@ -39,14 +39,14 @@ void BoundCheckBox::showValue()
     box_->setChecked(link().value().toBool()); // null reads false
 }
 
-std::optional<QVariant> BoundCheckBox::pendingValue()
+std::optional<QVariant> BoundCheckBox::pendingValue(QString &)
 {
     return QVariant(box_->isChecked());
 }
 
 void BoundCheckBox::setPartsReadOnly(bool readOnly)
 {
-    box_->setEnabled(box_->isEnabledTo(this) && !readOnly); // its own state, not a disabled parent's
+    box_->setEnabled(!readOnly);
 }
 
 } // namespace controls

@@ -22,7 +22,7 @@ public:
 
 protected:
     void showValue() override;
-    std::optional<QVariant> pendingValue() override;
+    std::optional<QVariant> pendingValue(QString &refusal) override;
     void setPartsReadOnly(bool readOnly) override;
 
 private:

@@ -63,14 +63,14 @@ void BoundComboBox::showValue()
         combo_->setPlaceholderText(index < 0 ? text : QString()); // a stored value outside the list still shows
 }
 
-std::optional<QVariant> BoundComboBox::pendingValue()
+std::optional<QVariant> BoundComboBox::pendingValue(QString &)
 {
     return textOrNull(combo_->currentText());
 }
 
 void BoundComboBox::setPartsReadOnly(bool readOnly)
 {
-    combo_->setEnabled(combo_->isEnabledTo(this) && !readOnly); // its own state, not a disabled parent's
+    combo_->setEnabled(!readOnly);
 }
 
 } // namespace controls

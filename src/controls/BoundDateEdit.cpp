@@ -60,9 +60,9 @@ void BoundDateEdit::showValue()
     edit_->showValue(link().value());
 }
 
-std::optional<QVariant> BoundDateEdit::pendingValue()
+std::optional<QVariant> BoundDateEdit::pendingValue(QString &refusal)
 {
-    return edit_->typedValue([this](const QString &message) { link().reportError(message); });
+    return edit_->typedValue([&refusal](const QString &message) { refusal = message; });
 }
 
 void BoundDateEdit::setPartsReadOnly(bool readOnly)

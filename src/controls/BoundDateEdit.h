@@ -1,8 +1,8 @@
 // A date or date-and-time editor bound to a field: a line showing "yyyy/MM/dd" (with
 // " hh:mm:ss" for date and time) and a drop-down arrow opening a calendar with the
 // buttons "Today" and "Clear" (DateTimeLine). A date can also be typed; a text that is
-// no date is refused with the built-in "Invalid Date" through the error callback, and
-// the field keeps its value. An empty text, like "Clear", stands for null.
+// no date is refused with the built-in "Invalid Date": the field keeps its value and
+// the editor the text, to be mended. An empty text, like "Clear", stands for null.
 #pragma once
 
 #include "BoundEditor.h"
@@ -40,7 +40,7 @@ public:
 
 protected:
     void showValue() override;
-    std::optional<QVariant> pendingValue() override;
+    std::optional<QVariant> pendingValue(QString &refusal) override;
     void setPartsReadOnly(bool readOnly) override;
 
 private:

@@ -1,31 +1,86 @@
 // BoundEditor: the binding, label, look and leaving shared by the bound editors.
 #include "BoundEditor.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QScopedValueRollback>
+#include <QTimer>
 
 namespace controls {
+
+namespace {
+
+// Swallows the mouse click whose press took the focus from an editor that refused its
+// text, as though the focus had never left: the click chooses no other row and
+// presses no button. It lasts until the click's release, or until the event loop has
+// come round without one.
+class RefusedClick final : public QObject {
+public:
+    static void swallow() { new RefusedClick; }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            pressed_ = true;
+            return !over_;
+        case QEvent::MouseButtonRelease:
+            if (!pressed_ || over_)
+                return false;
+            over_ = true;
+            deleteLater();
+            return true;
+        default:
+            return false;
+        }
+    }
+
+private:
+    RefusedClick() : QObject(qApp)
+    {
+        qApp->installEventFilter(this);
+        QTimer::singleShot(0, this, [this] {
+            over_ = true;
+            deleteLater();
+        });
+    }
+
+    bool pressed_ = false; // the press was swallowed: its release goes too
+    bool over_ = false;    // the click is past: nothing more is swallowed
+};
+
+} // namespace
 
 BoundEditor::BoundEditor(QWidget *parent)
     : QWidget(parent), layout_(new QHBoxLayout(this))
 {
+    setEnabled(false); // unbound until bind()
     layout_->setContentsMargins(0, 0, 0, 0);
     layout_->setSpacing(0);
     link_.setShowHandler([this] { refresh(); });
-    link_.setPendingReader([this]() -> std::optional<QVariant> {
-        std::optional<QVariant> value = pendingValue();
-        if (value && check_ && !check_(*value))
-            return std::nullopt;
+    link_.setPendingReader([this](QString &refusal) -> std::optional<QVariant> {
+        std::optional<QVariant> value = pendingValue(refusal);
+        if (value && check_) {
+            refusal = check_(*value);
+            if (!refusal.isEmpty())
+                return std::nullopt;
+        }
         return value;
     });
+    // Queued: the post is still stopping, and the box that tells why comes first.
+    link_.setRefusedAtPost([this] { QTimer::singleShot(0, this, &BoundEditor::takeFocus); });
 }
 
 void BoundEditor::setLabel(const QString &label)
 {
     setAccessibleName(label);
+    link_.setCaption(label);
     if (focusPart_)
         focusPart_->setAccessibleName(label);
 }
@@ -33,8 +88,6 @@ void BoundEditor::setLabel(const QString &label)
 void BoundEditor::addPart(QWidget *part, bool takesFocus)
 {
     layout_->addWidget(part);
-    parts_.append(part);
-    part->setEnabled(false); // unbound until bind()
     if (takesFocus && !focusPart_) {
         focusPart_ = part;
         setFocusProxy(part);
@@ -58,9 +111,10 @@ bool BoundEditor::userEdited()
 
 void BoundEditor::refresh()
 {
+    // The editor as a whole, so that neither a click, Tab nor a window's setFocus()
+    // can reach its parts.
     const bool active = link_.isActive();
-    for (QWidget *part : std::as_const(parts_))
-        part->setEnabled(active);
+    setEnabled(active);
     setPartsReadOnly(active && link_.isReadOnly());
     const QScopedValueRollback<bool> showing(refreshing_, true);
     showValue();
@@ -72,10 +126,29 @@ bool BoundEditor::eventFilter(QObject *watched, QEvent *event)
         // Opening a popup or switching windows does not leave the editor; whatever is
         // still pending reaches the field before the next post in any case.
         const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
-        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
-            link_.commit();
+        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason && !link_.commit())
+            keepFocusAfterRefusal(reason);
+    } else if (watched == focusPart_ && event->type() == QEvent::KeyPress
+               && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape
+               && static_cast<QKeyEvent *>(event)->modifiers() == Qt::NoModifier) {
+        // As in a grid's cells. The key goes on: a dialog still closes on it.
+        link_.undo();
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void BoundEditor::keepFocusAfterRefusal(Qt::FocusReason reason)
+{
+    if (reason == Qt::MouseFocusReason)
+        RefusedClick::swallow();
+    takeFocus();
+}
+
+void BoundEditor::takeFocus()
+{
+    // Not when the editor went out of sight (its panel was put away): the text waits.
+    if (focusPart_ && focusPart_->isVisible() && focusPart_->isEnabled())
+        focusPart_->setFocus(Qt::OtherFocusReason);
 }
 
 } // namespace controls

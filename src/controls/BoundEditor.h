@@ -1,12 +1,13 @@
 // What every editor bound to a dataset field shares: the binding, the label that is its
-// accessible name, the error callback, a disabled look while the dataset is closed, a
-// read-only look on a read-only dataset, and handing over the value when it is left.
+// accessible name, the error callback, a disabled look while it has no row to show
+// (see FieldLink), a read-only look on a read-only dataset, handing over the value when
+// it is left, and the user's ways out of a change: a text the editor refuses stays in
+// it with the focus, to be mended, and Escape undoes the change not yet posted.
 // The editor owns its FieldLink and its parts; the window owns the editor.
 #pragma once
 
 #include "FieldLink.h"
 
-#include <QList>
 #include <QWidget>
 
 class QHBoxLayout;
@@ -21,11 +22,11 @@ public:
     // Shows the field of the current row at once; a null dataset unbinds. The dataset
     // must outlive the binding (unbind first, or destroy the editor first).
     void bind(data::Dataset *dataset, const QString &fieldName) { link_.attach(dataset, fieldName); }
-    void unbind() { link_.detach(); }
     data::Dataset *dataset() const { return link_.dataset(); }
     QString fieldName() const { return link_.fieldName(); }
 
-    // The caption the window shows beside the editor; read by screen readers.
+    // The caption the window shows beside the editor; read by screen readers, and
+    // naming the editor when a post stops at its text.
     void setLabel(const QString &label);
     QString label() const { return accessibleName(); }
 
@@ -33,15 +34,15 @@ public:
     // to the standard error box. The default writes them to the debug log.
     void setErrorHandler(ErrorHandler handler) { link_.setErrorHandler(std::move(handler)); }
 
-    // Asked for every value the editor is about to hand over: false refuses it (the
-    // check tells the user why) and the field keeps its value, which the editor shows
-    // again. Unset: every value the editor itself takes is handed over.
-    void setValueCheck(std::function<bool(const QVariant &value)> check) { check_ = std::move(check); }
+    // Asked for every value the editor is about to hand over: a refusal (why, as the
+    // user is told) keeps the value from the field, as a text that is no date is kept.
+    // An empty text accepts the value. Unset: every value the editor takes is handed over.
+    void setValueCheck(std::function<QString(const QVariant &value)> check) { check_ = std::move(check); }
 
     // Whether the editor holds a change the field has not received yet.
     bool isModified() const { return link_.isModified(); }
     // Hands the change over now, as leaving the editor does; false when it was refused
-    // (reported, and the field's value shown again).
+    // (told, and the text kept for the user to mend).
     bool commit() { return link_.commit(); }
 
 protected:
@@ -63,8 +64,8 @@ protected:
 
     // Shows the field (link().value(): invalid when null or without a row).
     virtual void showValue() = 0;
-    // What the editor holds; nothing when the text is refused (the editor reports why).
-    virtual std::optional<QVariant> pendingValue() = 0;
+    // What the editor holds; nothing when the text is no value, `refusal` saying why.
+    virtual std::optional<QVariant> pendingValue(QString &refusal) = 0;
     // A read-only dataset: the parts show the value but take no changes.
     virtual void setPartsReadOnly(bool readOnly) = 0;
 
@@ -74,11 +75,14 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The focus left and the text was refused: the focus comes back; the click that
+    // took it away is swallowed, so it acts on no other row or control.
+    void keepFocusAfterRefusal(Qt::FocusReason reason);
+    void takeFocus();
 
     FieldLink link_;              // the binding to the dataset's field
-    std::function<bool(const QVariant &)> check_; // the window's own rule for a value; may be unset
+    std::function<QString(const QVariant &)> check_; // the window's own rule for a value; may be unset
     QHBoxLayout *layout_;         // the parts, left to right
-    QList<QWidget *> parts_;      // enabled only while the binding is active
     QWidget *focusPart_ = nullptr; // the part that takes the focus
     bool refreshing_ = false;     // showing the field: content signals are not the user's
 };

@@ -26,7 +26,7 @@ void BoundMemo::showValue()
     edit_->setPlainText(link().text());
 }
 
-std::optional<QVariant> BoundMemo::pendingValue()
+std::optional<QVariant> BoundMemo::pendingValue(QString &)
 {
     return textOrNull(edit_->toPlainText());
 }

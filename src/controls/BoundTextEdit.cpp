@@ -26,7 +26,7 @@ void BoundTextEdit::showValue()
     edit_->home(false);
 }
 
-std::optional<QVariant> BoundTextEdit::pendingValue()
+std::optional<QVariant> BoundTextEdit::pendingValue(QString &)
 {
     return textOrNull(edit_->text());
 }

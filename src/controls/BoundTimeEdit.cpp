@@ -27,9 +27,9 @@ void BoundTimeEdit::showValue()
     edit_->showValue(link().value());
 }
 
-std::optional<QVariant> BoundTimeEdit::pendingValue()
+std::optional<QVariant> BoundTimeEdit::pendingValue(QString &refusal)
 {
-    return edit_->typedValue([this](const QString &message) { link().reportError(message); });
+    return edit_->typedValue([&refusal](const QString &message) { refusal = message; });
 }
 
 void BoundTimeEdit::setPartsReadOnly(bool readOnly)

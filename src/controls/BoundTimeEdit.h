@@ -1,7 +1,7 @@
 // A time-of-day editor bound to a field: a line showing "hh:mm:ss" (empty for null).
 // Missing minutes and seconds count as zero ("9" is 09:00:00, "14:5" is 14:05:00); a
-// text that is no time of day is refused through the error callback, and the field
-// keeps its value.
+// text that is no time of day is refused with the built-in "Invalid Time": the field
+// keeps its value and the editor the text, to be mended.
 #pragma once
 
 #include "BoundEditor.h"
@@ -22,7 +22,7 @@ public:
 
 protected:
     void showValue() override;
-    std::optional<QVariant> pendingValue() override;
+    std::optional<QVariant> pendingValue(QString &refusal) override;
     void setPartsReadOnly(bool readOnly) override;
 
 private:

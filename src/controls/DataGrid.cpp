@@ -77,7 +77,11 @@ DataGrid::DataGrid(QWidget *parent)
     connect(filterPanel_, &FilterPanel::customizeClicked, this, &DataGrid::customizeFilter);
 }
 
-DataGrid::~DataGrid() = default;
+DataGrid::~DataGrid()
+{
+    if (data::Dataset *ds = dataset(); ds && ds->rowView() == this)
+        ds->setRowView(nullptr);
+}
 
 void DataGrid::report(const QString &message) const
 {
@@ -89,7 +93,11 @@ void DataGrid::report(const QString &message) const
 
 void DataGrid::setDataset(data::Dataset *dataset)
 {
+    if (data::Dataset *old = model_->dataset(); old && old->rowView() == this)
+        old->setRowView(nullptr);
     model_->setDataset(dataset);
+    if (dataset)
+        dataset->setRowView(this);
 }
 
 data::Dataset *DataGrid::dataset() const
@@ -201,6 +209,11 @@ bool DataGrid::showsCurrentRow() const
 {
     const data::Dataset *ds = dataset();
     return ds && ds->isOpen() && model_->showsSourceRow(ds->currentRow());
+}
+
+bool DataGrid::showsRow(int row) const
+{
+    return model_->showsSourceRow(row);
 }
 
 int DataGrid::sourceRow(int displayRow) const
@@ -326,6 +339,8 @@ const FilterCriteria &DataGrid::filter() const
 void DataGrid::setFilter(const FilterCriteria &filter)
 {
     model_->setFilter(filter);
+    if (data::Dataset *ds = dataset())
+        ds->shownRowsChanged();
     nearRow_ = 0;
     keepCursorInView();
     updateFilterPanel();

@@ -11,7 +11,8 @@
 // showsCurrentRow() is false and the windows show and act on no row. A row the dataset
 // appends (a new row, from the keyboard or a window's command) is shown and current
 // whatever the filter, posted or not, until the cursor leaves it; the filter then hides
-// it if it must.
+// it if it must. The grid is its dataset's row view: the editors bound to the dataset
+// follow its current row only while the grid shows it.
 //
 // Whatever the dataset throws in answer to the user (a click, a key, a typed value) is
 // caught and handed to the error handler; nothing crosses the event loop.
@@ -39,7 +40,7 @@ class DatasetTableModel;
 class FilterPanel;
 class GridTableView;
 
-class DataGrid : public QWidget {
+class DataGrid : public QWidget, private data::RowView {
     Q_OBJECT
 public:
     using ErrorHandler = std::function<void(const QString &message)>;
@@ -112,6 +113,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    bool showsRow(int row) const override; // data::RowView
     void report(const QString &message) const;
     bool canNavigate() const;
     void viewRowChanged(int displayRow);

@@ -562,6 +562,8 @@ void DatasetTableModel::datasetEvent(const data::Dataset &dataset, const data::D
     case DatasetEvent::UpdateRecord:
         emit editorsMustCommit();
         break;
+    case DatasetEvent::ShownRowsChanged: // told by the grid itself
+        break;
     case DatasetEvent::Destroyed:
         dataset_->removeObserver(this);
         dataset_ = nullptr;

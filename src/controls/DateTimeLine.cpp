@@ -107,7 +107,7 @@ std::optional<QVariant> DateTimeLine::typedValue(const std::function<void(const 
     if (value.isValid())
         return value;
     if (refuse)
-        refuse(resourceString(Res::DateInvalid));
+        refuse(resourceString(kind_ == Kind::Time ? Res::TimeInvalid : Res::DateInvalid));
     return std::nullopt;
 }
 

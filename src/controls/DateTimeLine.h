@@ -39,7 +39,7 @@ public:
     void showValue(const QVariant &value);
     // The text as a value of the line's kind; null for an empty text, nothing when the
     // text is no such value, which is then refused with the built-in "Invalid Date"
-    // through `refuse` when one is given.
+    // ("Invalid Time" for a time) through `refuse` when one is given.
     std::optional<QVariant> typedValue(const std::function<void(const QString &message)> &refuse = {}) const;
 
     // The drop-down calendar (dates only). It is made on first use: popup() is null until then.

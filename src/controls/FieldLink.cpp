@@ -4,6 +4,7 @@
 #include "data/Dataset.h"
 
 #include <QDebug>
+#include <QScopedValueRollback>
 #include <exception>
 
 namespace controls {
@@ -38,9 +39,15 @@ static int columnOf(const data::Dataset *dataset, const QString &fieldName)
     return dataset && dataset->isOpen() ? dataset->fieldIndex(fieldName) : -1;
 }
 
+int FieldLink::activeColumn() const
+{
+    const int column = columnOf(dataset_, fieldName_);
+    return column >= 0 && dataset_->currentRowShown() ? column : -1;
+}
+
 bool FieldLink::isActive() const
 {
-    return columnOf(dataset_, fieldName_) >= 0;
+    return activeColumn() >= 0;
 }
 
 bool FieldLink::isReadOnly() const
@@ -50,13 +57,13 @@ bool FieldLink::isReadOnly() const
 
 QVariant FieldLink::value() const
 {
-    const int column = columnOf(dataset_, fieldName_);
+    const int column = activeColumn();
     return column < 0 ? QVariant() : dataset_->value(column);
 }
 
 QString FieldLink::text() const
 {
-    const int column = columnOf(dataset_, fieldName_);
+    const int column = activeColumn();
     return column < 0 ? QString() : dataset_->asString(column);
 }
 
@@ -87,6 +94,7 @@ void FieldLink::reportMissingField() const
 void FieldLink::show()
 {
     modified_ = false;
+    shownActive_ = isActive();
     if (show_)
         show_();
 }
@@ -97,67 +105,81 @@ bool FieldLink::userEdited()
         show(); // nothing to edit: the editor shows that again
         return false;
     }
-    // Starting to edit an empty list appends a row, and the new row's events would
-    // otherwise wipe the very character that started it.
-    startingEdit_ = true;
     try {
         dataset_->edit();
     } catch (const std::exception &e) {
-        startingEdit_ = false;
         reportError(QString::fromUtf8(e.what()));
         show();
         return false;
     }
-    startingEdit_ = false;
     modified_ = true;
     return true;
+}
+
+bool FieldLink::handTo(int column, QString &refusal)
+{
+    const std::optional<QVariant> pending = readPending_ ? readPending_(refusal) : std::nullopt;
+    if (!pending)
+        return false;
+    // Cleared first: the field's own change event shows the value handed over.
+    modified_ = false;
+    try {
+        dataset_->setValue(column, *pending);
+        return true;
+    } catch (const std::exception &e) {
+        modified_ = true;
+        refusal = QString::fromUtf8(e.what());
+        return false;
+    }
 }
 
 bool FieldLink::commit()
 {
     if (!modified_)
         return true;
-    // Cleared first: reporting may run a modal loop, and leaving the editor again
-    // from there must not hand the same change over twice.
-    modified_ = false;
+    // Telling the refusal may run a modal loop; leaving the editor again from there
+    // tells nothing a second time.
+    if (telling_)
+        return false;
     const int column = columnOf(dataset_, fieldName_);
-    const std::optional<QVariant> pending = readPending_ ? readPending_() : std::nullopt;
-    if (column < 0 || !pending) {
+    if (column < 0) {
         show();
         return false;
     }
-    try {
-        dataset_->setValue(column, *pending);
-    } catch (const std::exception &e) {
-        reportError(QString::fromUtf8(e.what()));
-        show();
-        return false;
-    }
-    return true;
+    QString refusal;
+    if (handTo(column, refusal))
+        return true;
+    const QScopedValueRollback<bool> telling(telling_, true);
+    reportError(refusal);
+    return false;
 }
 
 void FieldLink::handOver()
 {
     if (!modified_)
         return;
-    modified_ = false;
     const int column = columnOf(dataset_, fieldName_);
     if (column < 0)
         return;
-    const std::optional<QVariant> pending = readPending_ ? readPending_() : std::nullopt;
-    if (!pending) {
-        // The editor refused its own text and said so; the row is posted with the
-        // field's value, which the editor shows again unless its refresh is stopped.
-        if (!dataset_->controlsDisabled())
-            show();
+    QString refusal;
+    if (handTo(column, refusal))
         return;
+    if (refusedAtPost_)
+        refusedAtPost_();
+    throw EntryRefused(refusal, caption_, [this] { show(); });
+}
+
+void FieldLink::undo()
+{
+    const int column = activeColumn();
+    if (column >= 0) {
+        try {
+            dataset_->revertValue(column);
+        } catch (const std::exception &e) {
+            reportError(QString::fromUtf8(e.what()));
+        }
     }
-    try {
-        dataset_->setValue(column, *pending);
-    } catch (...) {
-        modified_ = true; // the post fails; the typed value stays for another try
-        throw;
-    }
+    show();
 }
 
 void FieldLink::datasetEvent(const data::Dataset &dataset, const data::DatasetEvent &event)
@@ -182,6 +204,10 @@ void FieldLink::datasetEvent(const data::Dataset &dataset, const data::DatasetEv
     case Kind::Closed:
     case Kind::RowMoved:
         break;
+    case Kind::ShownRowsChanged:
+        if (isActive() == shownActive_)
+            return; // what is being typed stays
+        break;
     case Kind::FieldChanged:
         if (event.column >= 0 && event.column != columnOf(dataset_, fieldName_))
             return;
@@ -193,8 +219,7 @@ void FieldLink::datasetEvent(const data::Dataset &dataset, const data::DatasetEv
     default: // state changes keep what is being typed; row inserts and removals come with a move
         return;
     }
-    if (!startingEdit_)
-        show();
+    show();
 }
 
 } // namespace controls

@@ -91,7 +91,8 @@ namespace controls {
     X(CustomFilterCancel, "Cancel") \
     X(GridClearFilter, "Clear filter") \
     X(GridDeleteRecordQuestion, "Delete record?") \
-    X(BuilderFilterFileError, "Can't save the filter to the file")
+    X(BuilderFilterFileError, "Can't save the filter to the file") \
+    X(TimeInvalid, "Invalid Time")
 
 enum class Res {
 #define ORCHIDVALE_RESOURCE_ID(id, text) id,

@@ -432,6 +432,18 @@ void Dataset::setValue(int column, const QVariant &value)
     notify(DatasetEvent::FieldChanged, current_, column);
 }
 
+void Dataset::revertValue(int column)
+{
+    requireOpen();
+    requireColumn(column);
+    if (!isEditing())
+        return;
+    editBuffer_ = editBuffer_.with(column, rowRef(current_).data.stored(column));
+    if (column < 63) // a shared bit stands for the columns from 63 on: it stays
+        editMask_ &= ~columnBit(column);
+    notify(DatasetEvent::FieldChanged, current_, column);
+}
+
 // --- editing ---
 
 void Dataset::edit()
@@ -821,6 +833,24 @@ void Dataset::applyFilter()
     const int column = requireField(QStringView(filter_).left(eq).trimmed().toString());
     const QStringView value = QStringView(filter_).mid(eq + 1).trimmed();
     view_ = &store_->indexFor(column).rowsMatching(value);
+}
+
+// --- the view that shows the rows ---
+
+void Dataset::setRowView(const RowView *view)
+{
+    rowView_ = view;
+    shownRowsChanged();
+}
+
+void Dataset::shownRowsChanged()
+{
+    notify(DatasetEvent::ShownRowsChanged, current_);
+}
+
+bool Dataset::currentRowShown() const
+{
+    return isOpen() && current_ >= 0 && current_ < rowCount() && (!rowView_ || rowView_->showsRow(current_));
 }
 
 // --- bound controls ---

@@ -9,6 +9,7 @@
 #include "DatasetObserver.h"
 #include "Field.h"
 #include "RowData.h"
+#include "RowView.h"
 #include "Statement.h"
 
 #include <QStringList>
@@ -101,6 +102,9 @@ public:
     bool isNull(const QString &field) const { return isNull(requireField(field)); }
     void setValue(int column, const QVariant &value); // starts editing while browsing
     void setValue(const QString &field, const QVariant &value) { setValue(requireField(field), value); }
+    // While editing: the current row's field goes back to its value as last posted, as
+    // cancel() does for the whole row; the other fields keep their changes.
+    void revertValue(int column);
 
     // Values of any shown row without moving the cursor (for grids).
     QVariant valueAt(int row, int column) const;
@@ -139,6 +143,17 @@ public:
     std::unique_ptr<Dataset> clone() const;
     void setFilter(const QString &filter); // read-only datasets only; empty text: no filter
     QString filter() const { return filter_; }
+
+    // --- the view that shows the rows ---
+    // The view (a grid) that decides which rows the user sees; none: every row. One
+    // at a time; a view must take itself away before it goes. Observers hear
+    // ShownRowsChanged.
+    void setRowView(const RowView *view);
+    const RowView *rowView() const { return rowView_; }
+    // The view changed which rows it shows: observers hear ShownRowsChanged.
+    void shownRowsChanged();
+    // Whether there is a current row and the view, if any, shows it.
+    bool currentRowShown() const;
 
     // --- bound controls ---
     void disableControls();
@@ -193,6 +208,7 @@ private:
     Handler reactions_[4];                    // by Reaction
     int disabled_ = 0;                        // disable/enable controls counter
     std::vector<DatasetObserver *> observers_;
+    const RowView *rowView_ = nullptr;        // which rows the user sees; none: all
     uint64_t nextSerial_ = 1;                 // serial of the next row made here
 };
 

@@ -16,6 +16,8 @@ struct DatasetEvent {
         RowAboutToBeRemoved, RowRemoved,   // row = where it was
         RowChanged,         // a whole row's values changed (posted, re-read); row
         Refresh,            // controls were enabled again: read everything anew
+        ShownRowsChanged,   // the row view changed which rows it shows: the current row may
+                            // have become shown or hidden (currentRowShown())
         UpdateRecord,       // about to post: editors write what they hold into the fields now
                             // (sent also while controls are disabled, so no typed text is lost)
         Destroyed,          // the dataset is going away: drop every reference to it now

@@ -234,8 +234,7 @@ void MemoPanel::RzToolButton8Click()
         return;
     if (!NOTE_Quy_.isOpen()) // a failed load left it closed: the new memo joins its group's list
         tvwMemoChange(*selectedGroupId());
-    NOTE_Quy_.append(); // writes a memo being edited first; NOTE_QuyNewRecord files the new one
-    NOTE_Quy_.setValue(kInputDateField, clock_.now().date());
+    NOTE_Quy_.append(); // writes a memo being edited first; NOTE_QuyNewRecord files and dates the new one
     NOTE_Quy_.writePendingRows();
 }
 
@@ -286,6 +285,8 @@ void MemoPanel::NOTE_QuyBeforeClose()
 
 void MemoPanel::NOTE_QuyNewRecord()
 {
+    // Every new memo, whichever way it is started, carries the day it was entered.
+    NOTE_Quy_.setValue(kInputDateField, clock_.now().date());
     if (const std::optional<qint64> group = selectedGroupId())
         NOTE_Quy_.setValue(kGroupField, *group);
 }

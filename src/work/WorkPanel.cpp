@@ -153,6 +153,7 @@ void WorkPanel::buildLayout()
 
     auto *filesLabel = new QLabel(QStringLiteral("相关附件"), editor_);
     auto *files = new QWidget(editor_);
+    attachments_ = files;
     auto *filesLayout = new QHBoxLayout(files);
     filesLayout->setContentsMargins(0, 0, 0, 0);
     filesLayout->setSpacing(4);
@@ -193,7 +194,7 @@ void WorkPanel::buildLayout()
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(splitter);
-    editor_->setEnabled(false); // until a task is listed
+    attachments_->setEnabled(false); // until a task is listed
 }
 
 QList<QWidget *> WorkPanel::tabChain() const
@@ -411,10 +412,10 @@ void WorkPanel::RzToolButton17Click()
 
 void WorkPanel::WRKHF_TabAfterScroll()
 {
-    const bool hasTask = WRKHF_Tab_.isOpen() && WRKHF_Tab_.rowCount() > 0;
-    // On an empty list the editor takes no input: typing there would start a task.
-    editor_->setEnabled(hasTask);
-    // A task not yet written has no attachments to show and none can be added to it.
+    // Only a task the list shows has its files listed (its editors follow the list by
+    // themselves). A task not yet written has no attachments to show and none can be
+    // added to it.
+    const bool hasTask = cxGridDBTableView3_->showsCurrentRow();
     showAttachmentsOf(hasTask && !WRKHF_Tab_.isNull(kTaskIdField) ? std::optional(WRKHF_Tab_.asInteger(kTaskIdField))
                                                                   : std::nullopt);
 }
@@ -423,10 +424,12 @@ void WorkPanel::showAttachmentsOf(std::optional<qint64> task)
 {
     WRKFLE_Quy_.close();
     attachmentsTask_.reset();
+    attachments_->setEnabled(false);
     WRKFLE_Quy_.clearSql();
     WRKFLE_Quy_.addSql(task ? kTaskAttachments + QString::number(*task) : kNoAttachments);
     WRKFLE_Quy_.open();
     attachmentsTask_ = task;
+    attachments_->setEnabled(task.has_value());
 }
 
 void WorkPanel::writeAttachments(const std::function<void()> &write)

@@ -150,6 +150,7 @@ private:
     controls::DataGrid *cxGridDBTableView6_ = nullptr;
     QPushButton *Button1_ = nullptr;
     QPushButton *Button2_ = nullptr;
+    QWidget *attachments_ = nullptr; // "+", "-" and the attachment grid: usable while a task's files are listed
 };
 
 } // namespace work

@@ -1,6 +1,6 @@
 // The Chinese texts of the grid, filter and date controls: each of the 77 built-in
-// texts gets exactly its replacement, the grid's delete question is asked in Chinese
-// beside them, and the other texts not in the table keep English.
+// texts gets exactly its replacement, the grid's delete question and the refusal of a
+// time are in Chinese beside them, and the other texts not in the table keep English.
 #include "common/ChineseTexts.h"
 #include "controls/ResourceStrings.h"
 
@@ -121,6 +121,13 @@ private slots:
     {
         QCOMPARE(controls::defaultResourceString(Res::GridDeleteRecordQuestion), QStringLiteral("Delete record?"));
         QCOMPARE(controls::resourceString(Res::GridDeleteRecordQuestion), QStringLiteral("确定要删除该条记录吗？"));
+    }
+
+    // A time that is no time is not called an invalid date.
+    void timeRefusalIsChinese()
+    {
+        QCOMPARE(controls::defaultResourceString(Res::TimeInvalid), QStringLiteral("Invalid Time"));
+        QCOMPARE(controls::resourceString(Res::TimeInvalid), QStringLiteral("无效时间"));
     }
 
     void aLaterReplacementOverwrites()

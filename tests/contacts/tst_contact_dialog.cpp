@@ -349,6 +349,7 @@ void TestContactDialog::refusedValueStopsTheSave()
     QCOMPARE(boxes.calls().at(0).text, QStringLiteral("无效日期"));
     QVERIFY(dialog->isVisible());
     QCOMPARE(QApplication::focusWidget(), birthday);
+    QCOMPARE(birthday->text(), QStringLiteral("1985/02/30")); // kept, to be mended
     QCOMPARE(store.writes(), 0);
 
     // Corrected, the same button writes the contact with its birthday.

@@ -6,6 +6,7 @@
 #include "TestDatabase.h"
 #include "contacts/ContactLogs.h"
 #include "controls/BoundComboBox.h"
+#include "controls/BoundDateEdit.h"
 #include "controls/BoundEditor.h"
 #include "controls/BoundMemo.h"
 #include "controls/BoundTextEdit.h"
@@ -233,18 +234,19 @@ private slots:
             QCOMPARE(d.rowCount(), rows.at(i));
             QCOMPARE(gridOf(logs.at(i)).rowCount(), rows.at(i));
         }
-        // Without a contact nothing can be typed into a log: such a row would belong to nobody.
+        // Without a contact nothing can be typed into a log: such a row would belong to
+        // nobody. The editors edit a row the log shows, and nothing on an empty log.
         const bool editable = contact != kNoContact;
         QWidget *call = logs_->callPage();
         QCOMPARE(call->findChild<controls::BoundMemo *>(QStringLiteral("me_CUSCAL_NOTE"))->textEdit()->isEnabled(),
-                 editable);
+                 rows.at(0) > 0);
         QCOMPARE(call->findChild<controls::BoundComboBox *>(QStringLiteral("cb_CUSCAL_TYP"))->comboBox()->isEnabled(),
-                 editable);
+                 rows.at(0) > 0);
         QCOMPARE(logs_->visitPage()
                      ->findChild<controls::BoundTextEdit *>(QStringLiteral("te_CUSVST_HE"))
                      ->lineEdit()
                      ->isEnabled(),
-                 editable);
+                 rows.at(1) > 0);
         QCOMPARE(gridOf(QStringLiteral("call")).isEditable(), editable);
         QCOMPARE(gridOf(QStringLiteral("visit")).isEditable(), editable);
     }
@@ -574,8 +576,11 @@ private slots:
 
         QCOMPARE(grid.rowCount(), 0);
         QVERIFY(!grid.showsCurrentRow());
-        for (controls::BoundEditor *editor : page(log)->findChildren<controls::BoundEditor *>())
-            QVERIFY2(!editor->dataset(), qPrintable(editor->label())); // unbound: shows nothing, takes nothing
+        for (controls::BoundEditor *editor : page(log)->findChildren<controls::BoundEditor *>()) {
+            QVERIFY2(!editor->focusProxy()->isEnabled(), qPrintable(editor->label())); // takes nothing
+            if (auto *date = qobject_cast<controls::BoundDateEdit *>(editor))
+                QCOMPARE(date->text(), QString()); // and shows nothing of the hidden row
+        }
         boxes_->enqueueAnswer(Button::Ok);
         click(log, deleteButton);
         QVERIFY(boxes_->calls().isEmpty());
@@ -586,7 +591,58 @@ private slots:
         QCoreApplication::processEvents();
         QVERIFY(grid.showsCurrentRow());
         for (controls::BoundEditor *editor : page(log)->findChildren<controls::BoundEditor *>())
-            QCOMPARE(editor->dataset(), &dataset(log));
+            QVERIFY2(editor->focusProxy()->isEnabled(), qPrintable(editor->label()));
+    }
+
+    // --- refused dates and times ---
+
+    // A date or time the log's editor refuses stops "新增" (the user is told once) and
+    // stays in the editor to be mended; Escape takes the stored value back, and then
+    // the new row is made. A time is refused as a time.
+    void aRefusedEntryStopsTheNewRow_data()
+    {
+        QTest::addColumn<QString>("log");
+        QTest::addColumn<QString>("editor");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("time");
+        QTest::addColumn<QString>("stored"); // shown again after Escape
+        QTest::addColumn<QString>("button");
+        QTest::newRow("call date") << "call" << "de_CUSCAL_DTE" << "2026/02/30" << false << "2026/01/02"
+                                   << "BtnInsertRecord";
+        QTest::newRow("visit time") << "visit" << "te_CUSVST_TME" << "25:00" << true << "09:30:00"
+                                    << "RzToolButton1";
+    }
+    void aRefusedEntryStopsTheNewRow()
+    {
+        QFETCH(QString, log);
+        QFETCH(QString, editor);
+        QFETCH(QString, typed);
+        QFETCH(bool, time);
+        QFETCH(QString, stored);
+        QFETCH(QString, button);
+        const QString refusal = controls::resourceString(time ? controls::Res::TimeInvalid : controls::Res::DateInvalid);
+        logs_->reload(kContact);
+        show(log);
+        auto *line = page(log)->findChild<controls::BoundEditor *>(editor)->findChild<QLineEdit *>();
+        QVERIFY(line);
+        const int rows = dataset(log).rowCount();
+        line->setFocus();
+        line->selectAll();
+        QTest::keyClicks(line, typed);
+
+        click(log, button);
+
+        QCOMPARE(boxes_->calls().size(), 1);
+        QCOMPARE(boxes_->calls().at(0).text, refusal);
+        QCOMPARE(dataset(log).rowCount(), rows);
+        QCOMPARE(dataset(log).currentRow(), 0);
+        QCOMPARE(line->text(), typed);
+
+        QTest::keyClick(line, Qt::Key_Escape);
+        QCOMPARE(line->text(), stored);
+        click(log, button);
+        QCOMPARE(dataset(log).rowCount(), rows + 1);
+        QCOMPARE(boxes_->calls().size(), 1);
     }
 
     // Under a column filter each new row is the one shown and typed into, however

@@ -11,6 +11,7 @@
 #include "contacts/ContactsPanel.h"
 #include "contacts/CusInfo.h"
 #include "contacts/RecordTab.h"
+#include "controls/BoundDateEdit.h"
 #include "controls/BoundEditor.h"
 #include "controls/BoundMemo.h"
 #include "controls/BoundTextEdit.h"
@@ -158,6 +159,7 @@ void whenDialogOpens(Check check)
 } // namespace
 
 Q_DECLARE_METATYPE(std::optional<Button>)
+Q_DECLARE_METATYPE(Button)
 
 class ContactsPanelTest : public QObject {
     Q_OBJECT
@@ -432,7 +434,9 @@ private slots:
         QVERIFY(!grid.showsCurrentRow());
         QVERIFY(!h.panel().recordTab()->isEnabled());
         for (controls::BoundEditor *editor : h.panel().recordTab()->editors())
-            QVERIFY2(!editor->dataset(), qPrintable(editor->label()));
+            QVERIFY2(!editor->focusProxy()->isEnabled(), qPrintable(editor->label()));
+        QCOMPARE(qobject_cast<controls::BoundTextEdit *>(h.panel().recordTab()->editor(QStringLiteral("CUSHF_NAM")))->text(),
+                 QString()); // not a hidden contact's name
         QCOMPARE(h.callRows() + h.visitRows() + h.fileRows(), 0);
         QVERIFY(h.panel().logs().callLog().sql().join(QString()).contains(QStringLiteral("1=0"))); // the logs of no contact
         h.boxes.enqueueAnswer(Button::Ok);
@@ -607,6 +611,9 @@ private slots:
         QTest::newRow("another group") << QStringLiteral("group");
         QTest::newRow("the program's close") << QStringLiteral("close");
     }
+    // An emptied name is refused and told once; whatever would post the contact stops,
+    // and the emptied editor keeps the focus for the user to mend it or to take it
+    // back with Escape.
     void recordTabKeepsANameThatIsEmptied()
     {
         QFETCH(QString, then);
@@ -617,6 +624,7 @@ private slots:
         const QVariant name = h.stored(sql);
         h.typeInto(QStringLiteral("CUSHF_NAM"), QString());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
+        QWidget *nameLine = QApplication::focusWidget();
         if (then == QLatin1String("click"))
             QTest::mouseClick(h.grid().view()->viewport(), Qt::LeftButton, {},
                               h.grid().view()->visualRect(h.grid().view()->model()->index(1, 1)).center());
@@ -625,11 +633,74 @@ private slots:
         else if (then == QLatin1String("group"))
             h.selectGroup(kGroupB);
         else
-            QVERIFY(h.window.close());
+            QVERIFY(!h.window.close()); // the question's default answer: stay
+        QCoreApplication::processEvents();
         QCOMPARE(h.stored(sql), name);
         QCOMPARE(h.boxes.calls().size(), 1);
-        QCOMPARE(h.boxes.calls().at(0).kind, platform::MessageBoxes::Kind::Notice);
-        QCOMPARE(h.boxes.calls().at(0).text, QStringLiteral("姓名不能为空，请输入正确的姓名！"));
+        const platform::ScriptedMessageBoxes::Call box = h.boxes.calls().at(0);
+        if (then == QLatin1String("close")) {
+            QCOMPARE(box.kind, platform::MessageBoxes::Kind::Ask);
+            QVERIFY2(box.text.contains(QStringLiteral("客户资料：姓名：姓名不能为空，请输入正确的姓名！")), qPrintable(box.text));
+        } else {
+            QCOMPARE(box.kind, platform::MessageBoxes::Kind::Error);
+            QCOMPARE(box.text, QStringLiteral("姓名不能为空，请输入正确的姓名！"));
+        }
+        QCOMPARE(h.list().asInteger(QStringLiteral("CUSHF_CDE")), 1);
+        QCOMPARE(qobject_cast<QLineEdit *>(nameLine)->text(), QString());
+        QTRY_COMPARE(QApplication::focusWidget(), nameLine);
+
+        QTest::keyClick(nameLine, Qt::Key_Escape);
+        QCOMPARE(qobject_cast<QLineEdit *>(nameLine)->text(), name.toString());
+        QVERIFY(h.window.close());
+        QCOMPARE(h.boxes.calls().size(), 1);
+        QCOMPARE(h.stored(sql), name);
+    }
+
+    // A close with a refused date on the record tab asks: staying keeps everything to
+    // be mended; closing without the date writes the rest of the contact.
+    void closeWithARefusedDateAsks_data()
+    {
+        QTest::addColumn<Button>("answer");
+        QTest::newRow("stay and mend it") << Button::No;
+        QTest::newRow("close without it") << Button::Yes;
+    }
+    void closeWithARefusedDateAsks()
+    {
+        QFETCH(Button, answer);
+        Harness h;
+        h.show();
+        h.selectGroup(kGroupA);
+        auto *department = qobject_cast<controls::BoundTextEdit *>(h.panel().recordTab()->editor(QStringLiteral("CUSHF_DEP")));
+        department->lineEdit()->setFocus();
+        typeText(department->lineEdit(), QStringLiteral("采购部"));
+        auto *birthday = qobject_cast<controls::BoundDateEdit *>(h.panel().recordTab()->editor(QStringLiteral("CUSHF_BIR")));
+        QVERIFY(birthday);
+        birthday->lineEdit()->setFocus(); // the department is handed over
+        QTest::keyClicks(birthday->lineEdit(), QStringLiteral("1985/02/30"));
+        h.boxes.enqueueAnswer(answer);
+
+        const bool closed = h.window.close();
+
+        QCOMPARE(closed, answer == Button::Yes);
+        QCOMPARE(h.boxes.calls().size(), 1);
+        QCOMPARE(h.boxes.calls().at(0).kind, platform::MessageBoxes::Kind::Ask);
+        QVERIFY2(h.boxes.calls().at(0).text.contains(QStringLiteral("客户资料：出生日期：无效日期")),
+                 qPrintable(h.boxes.calls().at(0).text));
+        QCOMPARE(h.stored(QStringLiteral("SELECT CUSHF_BIR FROM CUSHF WHERE CUSHF_CDE=1")), QVariant());
+        if (closed) {
+            QCOMPARE(h.stored(QStringLiteral("SELECT CUSHF_DEP FROM CUSHF WHERE CUSHF_CDE=1")).toString(),
+                     QStringLiteral("采购部"));
+            return;
+        }
+        QCOMPARE(h.stored(QStringLiteral("SELECT CUSHF_DEP FROM CUSHF WHERE CUSHF_CDE=1")), QVariant());
+        QCOMPARE(birthday->text(), QStringLiteral("1985/02/30"));
+        QTRY_COMPARE(QApplication::focusWidget(), birthday->lineEdit());
+        birthday->lineEdit()->selectAll();
+        QTest::keyClicks(birthday->lineEdit(), QStringLiteral("1985/02/28"));
+        QVERIFY(h.window.close());
+        QCOMPARE(h.stored(QStringLiteral("SELECT CUSHF_BIR FROM CUSHF WHERE CUSHF_CDE=1")), QVariant(QDate(1985, 2, 28)));
+        QCOMPARE(h.stored(QStringLiteral("SELECT CUSHF_DEP FROM CUSHF WHERE CUSHF_CDE=1")).toString(),
+                 QStringLiteral("采购部"));
     }
 
     void theWindowHoldsAndWritesTheContactDatasets()

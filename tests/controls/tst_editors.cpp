@@ -1,7 +1,8 @@
-// The bound editors: what they show for each row, that typing starts editing, that the
-// value reaches the field when the editor is left and before a post, the date editor's
-// calendar and its refusal of a text that is no date, the combo box's fixed list, the
-// check box, and no refresh while the dataset's controls are disabled.
+// The bound editors: what they show for each row, that they edit only a row the grid
+// shows, that typing starts editing, that the value reaches the field when the editor
+// is left and before a post, the date editor's calendar and its refusal of a text that
+// is no date (kept to be mended, a post stopped at it), Escape, the combo box's fixed
+// list, the check box, and no refresh while the dataset's controls are disabled.
 #include "TestDatabase.h"
 #include "common/ChineseTexts.h"
 #include "controls/BoundCheckBox.h"
@@ -10,6 +11,7 @@
 #include "controls/BoundMemo.h"
 #include "controls/BoundTextEdit.h"
 #include "controls/BoundTimeEdit.h"
+#include "controls/DataGrid.h"
 #include "controls/ResourceStrings.h"
 #include "data/Connection.h"
 #include "data/Dataset.h"
@@ -25,6 +27,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTimeEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -32,6 +35,7 @@
 #include <memory>
 
 using controls::BoundEditor;
+using controls::EntryRefused;
 using controls::Res;
 using data::Dataset;
 using data::DatasetState;
@@ -106,6 +110,7 @@ struct Bench {
     QStringList errors; // what the editor reported
 
     QWidget *part() const { return editor->focusProxy(); }
+    controls::DataGrid *grid = nullptr; // see addGrid()
     int column() const { return dataset->requireField(bindingOf(kind).field); }
     QVariant fieldValue() const { return dataset->value(column()); }
 
@@ -126,6 +131,23 @@ struct Bench {
     {
         QTest::keyClick(part(), Qt::Key_A, Qt::ControlModifier);
         typeKeys(part(), keys);
+    }
+    // A grid of the dataset beside the editor, with the bound field as its one column;
+    // it decides which rows the editor may show.
+    controls::DataGrid &addGrid()
+    {
+        grid = new controls::DataGrid;
+        grid->addColumn({.caption = bindingOf(kind).field, .fieldName = bindingOf(kind).field});
+        grid->setErrorHandler([this](const QString &message) { errors << message; });
+        grid->setDataset(dataset.get());
+        window.layout()->addWidget(grid);
+        return *grid;
+    }
+    // Clicks the grid's row `row` as displayed.
+    void clickRow(int row)
+    {
+        QTableView *view = grid->view();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(row, 0)).center());
     }
 
     Editor kind = Editor::Text;
@@ -379,33 +401,69 @@ private slots:
         QVERIFY(b->errors.isEmpty());
     }
 
-    void typingIntoAnEmptyListStartsARow_data()
-    {
-        QTest::addColumn<Editor>("kind");
-        QTest::addColumn<QString>("keys");
-        QTest::addColumn<QVariant>("expected");
-        QTest::newRow("text") << Editor::Text << u"新人"_qs << QVariant(u"新人"_qs);
-        QTest::newRow("memo") << Editor::Memo << u"新"_qs << QVariant(u"新"_qs);
-        QTest::newRow("date") << Editor::Date << u"2020/1/1"_qs << QVariant(QDate(2020, 1, 1));
-        QTest::newRow("time") << Editor::Time << u"8:15"_qs << QVariant(QTime(8, 15));
-        QTest::newRow("free combo") << Editor::FreeCombo << u"1天"_qs << QVariant(u"1天"_qs);
-    }
-    void typingIntoAnEmptyListStartsARow()
+    // An empty list has no row to edit: the editor takes no input, and what would be
+    // typed or set there starts no row (a row typed into nowhere would be stored blank
+    // or in a group the user did not choose).
+    void anEmptyListTakesNoInput_data() { shownRows_data(); }
+    void anEmptyListTakesNoInput()
     {
         QFETCH(Editor, kind);
-        QFETCH(QString, keys);
-        QFETCH(QVariant, expected);
         auto b = bench(kind, QStringLiteral("0=1"));
         QCOMPARE(b->dataset->rowCount(), 0);
-        QVERIFY(b->focusEditor());
-        typeKeys(b->part(), keys);
-        QCOMPARE(b->dataset->state(), DatasetState::Inserting);
-        QCOMPARE(b->dataset->rowCount(), 1);
-        QCOMPARE(shownText(b->editor), keys); // the new row did not wipe the first key
-        QVERIFY(b->leaveEditor());
-        b->dataset->post();
-        QCOMPARE(b->dataset->value(b->column()), expected);
-        QCOMPARE(storedValue(kind, 3), expected);
+        QVERIFY(!b->part()->isEnabled());
+        QCOMPARE(shownText(b->editor), kind == Editor::Check ? u"unchecked"_qs : QString());
+        QVERIFY(!b->focusEditor());
+        QTest::mouseClick(b->part(), Qt::LeftButton);
+        typeKeys(b->part(), u"1"_qs);
+        QCOMPARE(b->dataset->rowCount(), 0);
+        QCOMPARE(b->dataset->state(), DatasetState::Browsing);
+        QVERIFY(!b->editor->isModified());
+    }
+
+    // The editor edits the row the grid shows as current, and none while the grid
+    // shows none: a hidden row is neither shown nor changed.
+    void followsTheRowTheGridShows_data()
+    {
+        QTest::addColumn<Editor>("kind");
+        QTest::addColumn<QString>("hiding"); // how the current row comes to be hidden
+        QTest::newRow("text, filtered away") << Editor::Text << u"filter"_qs;
+        QTest::newRow("date, filtered away") << Editor::Date << u"filter"_qs;
+        QTest::newRow("check box, filtered away") << Editor::Check << u"filter"_qs;
+        QTest::newRow("text, the last shown row deleted") << Editor::Text << u"delete"_qs;
+        QTest::newRow("memo, the last shown row deleted") << Editor::Memo << u"delete"_qs;
+        QTest::newRow("free combo, the last shown row deleted") << Editor::FreeCombo << u"delete"_qs;
+    }
+    void followsTheRowTheGridShows()
+    {
+        QFETCH(Editor, kind);
+        QFETCH(QString, hiding);
+        auto b = bench(kind);
+        controls::DataGrid &grid = b->addGrid();
+        const QString first = shownText(b->editor);
+        QVERIFY(b->part()->isEnabled());
+        if (hiding == u"filter") {
+            // A value no row has: the grid shows nothing, the cursor stays where it was.
+            grid.applyFilterChoice(0, controls::FilterDropDown::Choice::Value, QVariant(u"没有这个值"_qs));
+        } else {
+            b->dataset->moveTo(2);
+            grid.applyFilterChoice(0, controls::FilterDropDown::Choice::Value, b->fieldValue());
+            QCOMPARE(grid.rowCount(), 1);
+            b->dataset->deleteRow(); // the cursor lands on a row the filter hides
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(grid.rowCount(), 0);
+        QVERIFY(b->dataset->currentRow() >= 0);
+        QVERIFY(!b->part()->isEnabled());
+        QCOMPARE(shownText(b->editor), kind == Editor::Check ? u"unchecked"_qs : QString());
+        QVERIFY(!b->focusEditor());
+        typeKeys(b->part(), u"1"_qs);
+        QCOMPARE(b->dataset->state(), DatasetState::Browsing);
+
+        grid.clearFilter(); // shown again: the editor edits it once more
+        QVERIFY(b->part()->isEnabled());
+        if (hiding == u"filter")
+            QCOMPARE(shownText(b->editor), first);
+        QVERIFY(b->errors.isEmpty());
     }
 
     void textSetByAssistiveToolsIsHandedOver_data()
@@ -447,26 +505,26 @@ private slots:
         QList<QVariant> asked;
         b->editor->setValueCheck([&asked](const QVariant &value) {
             asked << value;
-            return !value.toString().isEmpty();
+            return value.toString().isEmpty() ? u"要有名字"_qs : QString();
         });
         QVERIFY(b->focusEditor());
         b->selectAllAndType(u"\b"_qs);
-        QVERIFY(b->leaveEditor());
+        b->elsewhere->setFocus(); // refused: the text stays, and so does the focus
         QCOMPARE(asked, QList<QVariant>{QVariant()});
+        QCOMPARE(b->errors, QStringList{u"要有名字"_qs});
         QCOMPARE(b->fieldValue(), QVariant(u"张三"_qs));
-        QCOMPARE(shownText(b->editor), u"张三"_qs);
+        QCOMPARE(shownText(b->editor), QString());
+        QCOMPARE(QApplication::focusWidget(), b->part());
 
-        // Also when a post takes the value without the editor being left.
-        QVERIFY(b->focusEditor());
-        b->selectAllAndType(u"\b"_qs);
-        b->dataset->moveTo(1);
+        // Also when a post takes the value without the editor being left: the post stops.
+        QVERIFY_THROWS_EXCEPTION(EntryRefused, b->dataset->moveTo(1));
+        QCOMPARE(b->dataset->currentRow(), 0);
         QCOMPARE(storedValue(Editor::Text, 0), QVariant(u"张三"_qs));
-        b->dataset->moveTo(0);
-        QVERIFY(b->focusEditor());
         b->selectAllAndType(u"赵六"_qs);
         QVERIFY(b->leaveEditor());
         b->dataset->post();
         QCOMPARE(storedValue(Editor::Text, 0), QVariant(u"赵六"_qs));
+        QCOMPARE(b->errors.size(), 1);
     }
 
     void anotherFieldsChangeKeepsWhatIsTypedHere()
@@ -519,6 +577,9 @@ private slots:
         QTest::newRow("time: digits run together") << Editor::Time << u"256199"_qs << false << u"09:30:00"_qs;
         QTest::newRow("time: before a move posts") << Editor::Time << u"12:61"_qs << true << u"09:30:00"_qs;
     }
+    // A refused text stays in the editor with the focus, to be mended: leaving tells
+    // why and keeps the focus; a post (a move) stops at it, the row staying current,
+    // and whoever moved is told. Escape takes the field's value back.
     void textThatIsNoDateIsRefused()
     {
         QFETCH(Editor, kind);
@@ -527,20 +588,122 @@ private slots:
         QFETCH(QString, oldText);
         auto b = bench(kind);
         const QVariant old = b->fieldValue();
+        const QString refusal = controls::resourceString(kind == Editor::Time ? Res::TimeInvalid : Res::DateInvalid);
         QVERIFY(b->focusEditor());
         b->selectAllAndType(keys);
         if (leaveByMoving) {
-            b->dataset->moveTo(1); // the post goes on without the refused text
-            QCOMPARE(b->dataset->currentRow(), 1);
-            b->dataset->moveTo(0);
+            try {
+                b->dataset->moveTo(1);
+                QFAIL("the move went on past the refused text");
+            } catch (const EntryRefused &refused) {
+                QCOMPARE(QString::fromUtf8(refused.what()), refusal);
+            }
+            QCOMPARE(b->dataset->currentRow(), 0);
+            QCOMPARE(b->dataset->state(), DatasetState::Editing);
+            QVERIFY(b->errors.isEmpty()); // told by whoever moved
         } else {
-            QVERIFY(b->leaveEditor());
+            b->elsewhere->setFocus();
+            QCOMPARE(b->errors, QStringList{refusal});
         }
-        QCOMPARE(b->errors, QStringList{controls::resourceString(Res::DateInvalid)});
+        QCOMPARE(QApplication::focusWidget(), b->part());
         QCOMPARE(b->fieldValue(), old);
         QCOMPARE(storedValue(kind, 0), old);
+        QCOMPARE(shownText(b->editor), keys);
+        QVERIFY(b->editor->isModified());
+
+        QTest::keyClick(b->part(), Qt::Key_Escape);
         QCOMPARE(shownText(b->editor), oldText);
         QVERIFY(!b->editor->isModified());
+        QVERIFY(b->leaveEditor());
+        b->dataset->moveTo(1);
+        QCOMPARE(storedValue(kind, 0), old);
+    }
+
+    // Clicking another row of the grid with a refused text in the editor: the user is
+    // told once, the click goes nowhere, and the editor keeps the text and the focus.
+    void aRefusedTextKeepsTheGridOnItsRow_data()
+    {
+        QTest::addColumn<Editor>("kind");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("mended");
+        QTest::addColumn<QVariant>("stored");
+        QTest::newRow("date") << Editor::Date << u"1985/02/30"_qs << u"1985/02/28"_qs << QVariant(QDate(1985, 2, 28));
+        QTest::newRow("time") << Editor::Time << u"25:00"_qs << u"12:34"_qs << QVariant(QTime(12, 34));
+    }
+    void aRefusedTextKeepsTheGridOnItsRow()
+    {
+        QFETCH(Editor, kind);
+        QFETCH(QString, keys);
+        QFETCH(QString, mended);
+        QFETCH(QVariant, stored);
+        auto b = bench(kind);
+        controls::DataGrid &grid = b->addGrid();
+        const QVariant old = b->fieldValue();
+        QVERIFY(b->focusEditor());
+        b->selectAllAndType(keys);
+
+        b->clickRow(1);
+
+        QCOMPARE(b->errors.size(), 1);
+        QCOMPARE(b->dataset->currentRow(), 0);
+        QCOMPARE(grid.currentRow(), 0);
+        QCOMPARE(QApplication::focusWidget(), b->part());
+        QCOMPARE(shownText(b->editor), keys);
+        QCOMPARE(storedValue(kind, 0), old);
+
+        // Mended, the next click moves on and the value is stored.
+        QCoreApplication::processEvents();
+        b->selectAllAndType(mended);
+        b->clickRow(1);
+        QCOMPARE(b->dataset->currentRow(), 1);
+        QCOMPARE(b->errors.size(), 1);
+        QCOMPARE(storedValue(kind, 0), stored);
+    }
+
+    // Escape undoes the editor's change not yet posted, as Escape does in a grid's cell:
+    // what is typed, and what was handed over to the row being edited.
+    void escapeUndoesTheUnpostedChange_data()
+    {
+        QTest::addColumn<Editor>("kind");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<bool>("leftFirst"); // the change handed over before Escape
+        QTest::newRow("text typed") << Editor::Text << u"赵六"_qs << false;
+        QTest::newRow("text handed over") << Editor::Text << u"赵六"_qs << true;
+        QTest::newRow("memo typed") << Editor::Memo << u"一\n二"_qs << false;
+        QTest::newRow("date handed over") << Editor::Date << u"2001/2/3"_qs << true;
+        QTest::newRow("time typed") << Editor::Time << u"12:00"_qs << false;
+        QTest::newRow("free combo typed") << Editor::FreeCombo << u"3小时"_qs << false;
+        QTest::newRow("fixed combo chosen") << Editor::FixedCombo << u"女"_qs << false;
+        QTest::newRow("check box clicked") << Editor::Check << u" "_qs << false;
+    }
+    void escapeUndoesTheUnpostedChange()
+    {
+        QFETCH(Editor, kind);
+        QFETCH(QString, keys);
+        QFETCH(bool, leftFirst);
+        auto b = bench(kind);
+        const QVariant old = b->fieldValue();
+        const QString oldText = shownText(b->editor);
+        QVERIFY(b->focusEditor());
+        if (kind == Editor::Check || kind == Editor::FixedCombo)
+            typeKeys(b->part(), keys);
+        else
+            b->selectAllAndType(keys);
+        if (leftFirst) {
+            QVERIFY(b->leaveEditor());
+            QVERIFY(b->focusEditor());
+        }
+        QVERIFY(shownText(b->editor) != oldText);
+
+        QTest::keyClick(b->part(), Qt::Key_Escape);
+
+        QCOMPARE(shownText(b->editor), oldText);
+        QCOMPARE(b->fieldValue(), old);
+        QVERIFY(!b->editor->isModified());
+        QVERIFY(b->leaveEditor());
+        b->dataset->moveTo(1);
+        QCOMPARE(storedValue(kind, 0), old);
+        QVERIFY(b->errors.isEmpty());
     }
 
     void popupChoicesReachTheFieldAtOnce_data()
@@ -656,7 +819,7 @@ private slots:
         QCOMPARE(check->isChecked(), !stored);
     }
 
-    void datasetErrorIsReportedAndTheFieldShownAgain()
+    void datasetErrorIsReportedAndTheTextKept()
     {
         // A text editor on the integer group column: a text that is no number is
         // refused by the dataset, not by the editor.
@@ -665,16 +828,15 @@ private slots:
         QCOMPARE(shownText(b->editor), u"1"_qs);
         QVERIFY(b->focusEditor());
         b->selectAllAndType(u"abc"_qs);
-        QVERIFY(b->leaveEditor());
+        b->elsewhere->setFocus();
         QCOMPARE(b->errors.size(), 1);
-        QCOMPARE(shownText(b->editor), u"1"_qs);
-        QVERIFY(!b->editor->isModified());
+        QCOMPARE(QApplication::focusWidget(), b->part()); // the text stays to be mended
+        QCOMPARE(shownText(b->editor), u"abc"_qs);
+        QVERIFY(b->editor->isModified());
 
         // Before a post the refusal is the poster's: the move fails and the typed text
         // stays for the user to correct.
         b->errors.clear();
-        QVERIFY(b->focusEditor());
-        b->selectAllAndType(u"abc"_qs);
         QVERIFY_THROWS_EXCEPTION(data::DbError, b->dataset->moveTo(1));
         QCOMPARE(b->dataset->currentRow(), 0);
         QCOMPARE(shownText(b->editor), u"abc"_qs);
@@ -729,8 +891,15 @@ private slots:
 
         QVERIFY(b->focusEditor());
         b->selectAllAndType(u"abc"_qs);
-        QVERIFY(b->leaveEditor());
+        b->elsewhere->setFocus();
         QCOMPARE(b->errors, QStringList{u"无效日期"_qs});
+
+        // A time says it is a time.
+        auto time = bench(Editor::Time);
+        QVERIFY(time->focusEditor());
+        time->selectAllAndType(u"25:00"_qs);
+        time->elsewhere->setFocus();
+        QCOMPARE(time->errors, QStringList{u"无效时间"_qs});
     }
 };
 

@@ -1049,7 +1049,9 @@ private slots:
 
         QCOMPARE(grid.view()->currentIndex().row(), rowAfter);
         QCOMPARE(stored(QStringLiteral("SELECT %1 FROM CUSVST WHERE CUSVST_ID=%2").arg(field).arg(row + 1)), expected);
-        QCOMPARE(errors_, refused ? QStringList{resourceString(Res::DateInvalid)} : QStringList());
+        // A time is refused as a time, not as a date.
+        const Res refusal = column == 0 ? Res::DateInvalid : Res::TimeInvalid;
+        QCOMPARE(errors_, refused ? QStringList{resourceString(refusal)} : QStringList());
     }
 
     void cellCalendarOffersTodayAndClear_data()

@@ -8,6 +8,7 @@
 
 #include "common/GroupTreeCommands.h"
 #include "controls/BoundCheckBox.h"
+#include "controls/BoundDateEdit.h"
 #include "controls/BoundEditor.h"
 #include "controls/BoundMemo.h"
 #include "controls/BoundTextEdit.h"
@@ -365,6 +366,107 @@ private slots:
             QCOMPARE(h.shownTitles(), titles("周会,报价单,交房租"));
         }
         QVERIFY(h.boxes.calls().isEmpty()); // no question
+    }
+
+    // The last memo the grid shows deleted, the hidden ones stay hidden: the editor
+    // shows none of them and takes no input.
+    void deletingTheLastShownMemoLeavesNothingToEdit()
+    {
+        Harness h;
+        h.show();
+        h.showMemos();
+        h.selectGroup(kWork);
+        h.grid().applyFilterChoice(2, controls::FilterDropDown::Choice::Value, QStringLiteral("报价单"));
+        QCOMPARE(h.shownTitles(), titles("报价单"));
+        h.typeInto(QStringLiteral("NTE_TITLE"), QStringLiteral("报价单"));
+
+        QTest::mouseClick(h.panel().deleteMemoButton(), Qt::LeftButton);
+        QCoreApplication::processEvents();
+
+        QCOMPARE(h.shownTitles(), QStringList());
+        QVERIFY(h.list().rowCount() > 0);
+        for (controls::BoundEditor *editor : h.panel().editor()->editors()) {
+            QVERIFY2(!editor->isEnabled(), qPrintable(editor->label()));
+            QVERIFY(QApplication::focusWidget() != editor->focusProxy());
+        }
+        auto *title = qobject_cast<controls::BoundTextEdit *>(h.panel().editor()->editor(QStringLiteral("NTE_TITLE")));
+        QCOMPARE(title->text(), QString());
+        h.typeInto(QStringLiteral("NTE_TITLE"), QStringLiteral("隐藏"));
+        QVERIFY(!h.list().isEditing());
+        QVERIFY(h.window.close());
+        QCOMPARE(h.count(QStringLiteral("SELECT COUNT(*) FROM NTE WHERE NTE_GUP_ID=2 AND NTE_TITLE IN ('周会', '交房租')")), 2);
+    }
+
+    // An empty list has no memo to edit: neither a click on "开启提醒" nor typing into
+    // the memo text starts one. A memo is started by "新备忘录" alone, and every memo
+    // started on the list carries the day it was entered.
+    void anEmptyListStoresNoBlankMemo_data()
+    {
+        QTest::addColumn<QString>("listing");
+        QTest::newRow("a group without memos") << QStringLiteral("group");
+        QTest::newRow("a day without memos") << QStringLiteral("day");
+    }
+    void anEmptyListStoresNoBlankMemo()
+    {
+        QFETCH(QString, listing);
+        Harness h;
+        h.show();
+        h.showMemos();
+        h.selectGroup(kEmptyGroup);
+        if (listing == QLatin1String("day"))
+            h.pickDay(QDate(2026, 5, 1));
+        QCOMPARE(h.shownTitles(), QStringList());
+        auto *check = qobject_cast<controls::BoundCheckBox *>(h.panel().editor()->editor(QStringLiteral("NTE_NOT")));
+        QTest::mouseClick(check->checkBox(), Qt::LeftButton);
+        auto *text = qobject_cast<controls::BoundMemo *>(h.panel().editor()->editor(QStringLiteral("NTE_MEMO")));
+        QTest::mouseClick(text->textEdit()->viewport(), Qt::LeftButton);
+        testing_support::typeText(text->textEdit(), QStringLiteral("记下"));
+        QVERIFY(h.window.close());
+        QCOMPARE(h.count(QStringLiteral("SELECT COUNT(*) FROM NTE")), 6);
+        QVERIFY(h.boxes.calls().isEmpty());
+    }
+    void aMemoStartedOnTheListCarriesItsEntryDay()
+    {
+        Harness h;
+        h.show();
+        h.showMemos();
+        h.selectGroup(kEmptyGroup);
+        h.list().append(); // as a keyboard insert would start it
+        h.list().writePendingRows();
+        QCOMPARE(h.stored(QStringLiteral("SELECT CAST(NTE_INP_DTE AS TEXT) FROM NTE WHERE NTE_GUP_ID=4")).toString(),
+                 QStringLiteral("2026-05-20"));
+    }
+
+    // A reminder moment the editor refuses stops "新备忘录" and stays to be mended; Escape
+    // takes the stored moment back, and then the new memo is made.
+    void aRefusedReminderMomentStaysToBeMended()
+    {
+        Harness h;
+        h.show();
+        h.showMemos();
+        h.selectGroup(kWork);
+        auto *moment = qobject_cast<controls::BoundDateEdit *>(h.panel().editor()->editor(QStringLiteral("NTE_NOT_DTE")));
+        QLineEdit *line = moment->lineEdit();
+        line->setFocus();
+        line->selectAll();
+        QTest::keyClicks(line, QStringLiteral("2026/05/21 25:00:00"));
+
+        QTest::mouseClick(h.panel().newMemoButton(), Qt::LeftButton);
+
+        QCOMPARE(h.boxes.calls().size(), 1);
+        QCOMPARE(h.boxes.calls().at(0).text, QStringLiteral("无效日期"));
+        QCOMPARE(h.count(QStringLiteral("SELECT COUNT(*) FROM NTE")), 6);
+        QCOMPARE(h.list().asInteger(QStringLiteral("NTE_ID")), 2);
+        QCOMPARE(line->text(), QStringLiteral("2026/05/21 25:00:00"));
+        QTRY_COMPARE(QApplication::focusWidget(), line);
+
+        QTest::keyClick(line, Qt::Key_Escape);
+        QCOMPARE(line->text(), QStringLiteral("2026/05/21 09:00:00"));
+        QTest::mouseClick(h.panel().newMemoButton(), Qt::LeftButton);
+        QCOMPARE(h.count(QStringLiteral("SELECT COUNT(*) FROM NTE")), 7);
+        QCOMPARE(h.boxes.calls().size(), 1);
+        QCOMPARE(h.stored(QStringLiteral("SELECT CAST(NTE_NOT_DTE AS TEXT) FROM NTE WHERE NTE_ID=2")).toString(),
+                 QStringLiteral("2026-05-21 09:00:00"));
     }
 
     void aCalendarDayListsItsMemosFromEveryGroup_data()

@@ -7,6 +7,7 @@
 
 #include "controls/BoundCheckBox.h"
 #include "controls/BoundComboBox.h"
+#include "controls/BoundDateEdit.h"
 #include "controls/BoundEditor.h"
 #include "controls/BoundTextEdit.h"
 #include "controls/DataGrid.h"
@@ -134,6 +135,15 @@ struct Harness : testing_support::OwnDatabase, testing_support::MainWindowHarnes
 
     void search(int item, const QString &text) { MainWindowHarnessWith::search(panel(), item, text); }
 
+    // Whether every editor of the task takes input (none does without a shown task).
+    bool editorsTakeInput()
+    {
+        for (controls::BoundEditor *editor : panel().editor()->editors())
+            if (!editor->focusProxy()->isEnabled())
+                return false;
+        return true;
+    }
+
     // Types into the subject editor, leaving the change in the editor.
     void typeSubject(const QString &text)
     {
@@ -184,7 +194,8 @@ private slots:
         QCOMPARE(h.tasks().sql(), QStringList{"SELECT * FROM WRKHF where WRKHF_CMP=0"});
         QCOMPARE(h.subjects(), subjects);
         QCOMPARE(h.attachmentPaths(), attachments); // never every task's files
-        QCOMPARE(h.panel().editor()->isEnabled(), !subjects.isEmpty());
+        QCOMPARE(h.editorsTakeInput(), !subjects.isEmpty());
+        QCOMPARE(h.panel().attachButton()->isEnabled(), !subjects.isEmpty());
         QVERIFY(!h.panel().completedBox()->isChecked());
         QVERIFY(!h.tasks().controlsDisabled());
         if (!subjects.isEmpty()) // best fitted: the longest subject is not cut
@@ -407,7 +418,7 @@ private slots:
         QCOMPARE(h.subjects(), subjects);
         if (subjects.isEmpty()) { // no task: no attachments and no editing
             QVERIFY(h.attachmentPaths().isEmpty());
-            QVERIFY(!h.panel().editor()->isEnabled());
+            QVERIFY(!h.editorsTakeInput());
         }
     }
 
@@ -478,9 +489,92 @@ private slots:
 
         QVERIFY(h.subjects().isEmpty());
         QVERIFY(h.attachmentPaths().isEmpty());
-        QVERIFY(!h.panel().editor()->isEnabled());
+        QVERIFY(!h.editorsTakeInput());
         h.click(h.panel().detachButton()); // nothing of another task can go
         QCOMPARE(h.count(QStringLiteral("SELECT COUNT(*) FROM WRKFLE")), 1);
+    }
+
+    // The grid's filter showing one task, that task deleted: the list shows none, and
+    // the editors edit none of the tasks it hides.
+    void deletingTheLastShownTaskLeavesNothingToEdit()
+    {
+        Harness h;
+        h.showPanel();
+        h.click(h.panel().completedBox()); // all three tasks
+        h.grid().applyFilterChoice(h.grid().columnByName(QStringLiteral("cxGridDBTableView3WRKHF_IMP")),
+                                   controls::FilterDropDown::Choice::Value, QStringLiteral("重要"));
+        QCOMPARE(h.subjects(), list("整理报表_5%"));
+        h.boxes.answers.enqueue(Button::Ok);
+
+        h.click(h.panel().deleteTaskButton());
+        QCoreApplication::processEvents();
+
+        QVERIFY(h.subjects().isEmpty());
+        QVERIFY(h.tasks().rowCount() > 0); // the hidden tasks are still listed
+        QVERIFY(!h.editorsTakeInput());
+        auto *subject = qobject_cast<controls::BoundTextEdit *>(h.panel().editor()->editor(QStringLiteral("WRKHF_ITEM")));
+        QCOMPARE(subject->text(), QString());
+        h.typeSubject(QStringLiteral("打进隐藏的任务"));
+        QVERIFY(!h.tasks().isEditing());
+        QVERIFY(!h.panel().attachButton()->isEnabled());
+        QVERIFY(h.attachmentPaths().isEmpty());
+        QVERIFY(h.window.close());
+        QCOMPARE(h.count(QStringLiteral("SELECT COUNT(*) FROM WRKHF WHERE WRKHF_ITEM IN ('拜访华东机电', '回复邮件')")), 2);
+    }
+
+    // A date the task editor refuses keeps its task current: a click on another task is
+    // told once and goes nowhere, "新增" stops at it too, and the date stays in the editor
+    // with the focus until it is mended or taken back with Escape.
+    void aRefusedDateKeepsTheTaskCurrent_data()
+    {
+        QTest::addColumn<bool>("mend"); // else Escape
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("mended") << true << "2026-02-28";
+        QTest::newRow("taken back with Escape") << false << "2026-05-01";
+    }
+    void aRefusedDateKeepsTheTaskCurrent()
+    {
+        QFETCH(bool, mend);
+        QFETCH(QString, stored);
+        Harness h;
+        h.showPanel();
+        auto *start = qobject_cast<controls::BoundDateEdit *>(h.panel().editor()->editor(QStringLiteral("WRKHF_STA_DTE")));
+        QLineEdit *line = start->lineEdit();
+        line->setFocus();
+        line->selectAll();
+        QTest::keyClicks(line, QStringLiteral("2026/02/30"));
+        QTableView *view = h.grid().view();
+        const QPoint secondTask = view->visualRect(view->model()->index(1, 1)).center();
+
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, secondTask);
+
+        QCOMPARE(h.boxes.calls.size(), 1);
+        QCOMPARE(h.boxes.calls.at(0).text, QStringLiteral("无效日期"));
+        QCOMPARE(h.currentTask(), 1);
+        QCOMPARE(h.grid().currentRow(), 0);
+        QCOMPARE(QApplication::focusWidget(), line);
+        QCOMPARE(line->text(), QStringLiteral("2026/02/30"));
+
+        h.click(h.panel().newTaskButton());
+        QCOMPARE(h.boxes.calls.size(), 2);
+        QCOMPARE(h.boxes.calls.at(1).text, QStringLiteral("无效日期"));
+        QCOMPARE(h.count(QStringLiteral("SELECT COUNT(*) FROM WRKHF")), 3);
+        QCOMPARE(h.currentTask(), 1);
+        QTRY_COMPARE(QApplication::focusWidget(), line);
+        QCOMPARE(line->text(), QStringLiteral("2026/02/30"));
+
+        if (mend) {
+            line->selectAll();
+            QTest::keyClicks(line, QStringLiteral("2026/02/28"));
+        } else {
+            QTest::keyClick(line, Qt::Key_Escape);
+            QCOMPARE(line->text(), QStringLiteral("2026/05/01"));
+        }
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, secondTask);
+        QCOMPARE(h.currentTask(), 2);
+        QCOMPARE(h.boxes.calls.size(), 2);
+        QCOMPARE(h.stored(QStringLiteral("SELECT WRKHF_STA_DTE FROM WRKHF WHERE WRKHF_ID=1")).toDate(),
+                 QDate::fromString(stored, Qt::ISODate));
     }
 
     // When the file refuses, the task and its attachments stay, on file and on screen.
