@@ -41,7 +41,8 @@ public:
     void open(const QString &connectionString);
     // Closes every dataset on the connection (their before-close reactions run, so a
     // row still being edited is written), then the file. Throws when a dataset's
-    // before-close write fails, or inside a transaction; the connection then stays open.
+    // before-close write fails, or inside a transaction guard; the connection then stays
+    // open. A transaction whose rollback was refused ends with the file, undone.
     void disconnect();
     // Opens the file again with the text of the last open().
     void connect();
@@ -69,6 +70,10 @@ private:
     friend class Transaction;
     void attach(Dataset *dataset);
     void detach(Dataset *dataset);
+    // A transaction that no guard owns any more (its rollback was refused) was all to
+    // be undone: rolls it back before anything else runs; throws DbError while the
+    // engine still refuses.
+    void rollBackAbandonedTransaction();
 
     ConnectionOptions options_;
     sqlite3 *db_ = nullptr;           // open engine handle, or null
@@ -77,7 +82,10 @@ private:
     QString readOnlyReason_;          // why the open file cannot be written, or empty
     std::vector<Dataset *> datasets_; // every dataset using this connection
     NoticeHandler noticeHandler_;     // the user's notices, or none
-    int transactionDepth_ = 0;        // Transaction guards open on db_; 0 outside any
+    // Transaction levels open on db_: those of live guards and, above them, those whose
+    // rollback the engine refused; 0 outside any.
+    int transactionDepth_ = 0;
+    int liveGuards_ = 0;              // Transaction guards alive on db_
 };
 
 } // namespace data
