@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <sqlcipher/sqlite3.h>
+#include <utility>
 
 namespace data {
 
@@ -159,12 +160,20 @@ void Connection::connect()
     open(connectionString_);
 }
 
-void Connection::notice(const QString &message) const
+void Connection::notice(const QString &message)
 {
-    if (noticeHandler_)
-        noticeHandler_(message);
-    else
+    if (!noticesWaiting_) {
         qWarning().noquote() << message;
+        return;
+    }
+    notices_ << message;
+    if (notices_.size() == 1)
+        noticesWaiting_();
+}
+
+QStringList Connection::takeNotices()
+{
+    return std::exchange(notices_, {});
 }
 
 void Connection::rollBackAbandonedTransaction()

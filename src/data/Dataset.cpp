@@ -648,7 +648,6 @@ void Dataset::writePending()
                 notify(DatasetEvent::RowChanged, at);
         }
     }
-    // Told last, with the dataset consistent again: the notice may open a box.
     if (!gone.empty())
         connection_->notice(QStringLiteral("要保存的记录在数据库中已不存在（可能已被删除），对它的修改无处保存，已经放弃。%1")
                                 .arg(gone.size() > 1 ? QStringLiteral("（共 %1 条记录）").arg(gone.size()) : QString()));

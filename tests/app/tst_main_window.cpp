@@ -385,6 +385,28 @@ private slots:
         QVERIFY(h.boxes.calls().at(0).text.contains(QStringLiteral("已不存在")));
     }
 
+    // The notice comes once the data call that dropped the change has returned: no box
+    // (with its event loop) opens in the middle of a write.
+    void aNoticeWaitsUntilTheDataCallHasReturned()
+    {
+        testing_support::TestDatabase db;
+        seed(db, {QStringLiteral("INSERT INTO CUSHF(CUSHF_GUP_ID,CUSHF_NAM) VALUES(1,'张三')")});
+        Harness h(db.folder());
+        h.show();
+        data::Dataset &contacts = h.window.contactsPanel()->contactList();
+        contacts.setValue(QStringLiteral("CUSHF_ENG_NAM"), QStringLiteral("Zhang"));
+        h.window.connection().execute(QStringLiteral("DELETE FROM CUSHF")); // another program
+        contacts.writePendingRows();
+        QVERIFY(!contacts.hasUnwrittenChanges());
+        QVERIFY(h.boxes.calls().isEmpty());
+        QTRY_COMPARE(h.boxes.calls().size(), 1);
+        QCOMPARE(h.boxes.calls().at(0).caption, QStringLiteral("提示"));
+        QCOMPARE(h.boxes.calls().at(0).owner, &h.window);
+        QVERIFY(h.boxes.calls().at(0).text.startsWith(QStringLiteral("要保存的记录在数据库中已不存在")));
+        QVERIFY(h.window.close());
+        QCOMPARE(h.boxes.calls().size(), 1); // told once
+    }
+
     // Every file the program cannot work with is reported at creation, and the window
     // offers the notice screen instead of commands that would only fail.
     void withoutADatabaseTheWindowSaysSoAndOffersNothingThatFails_data()

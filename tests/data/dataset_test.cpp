@@ -373,11 +373,12 @@ TEST_F(DatasetTest, AFailedWriteAppliesNothingAndARetryStoresEachRowOnce)
 
 // A change to a row deleted meanwhile has nothing left to be saved to: it is dropped
 // with a notice, the rest of the batch is stored, and nothing stays pending to fail
-// every later write and close.
+// every later write and close. The notice waits for the window layer, which is only
+// told that there is one.
 TEST_F(DatasetTest, AChangeToARowDeletedMeanwhileIsDroppedWithANotice)
 {
-    QStringList notices;
-    connection.setNoticeHandler([&](const QString &message) { notices << message; });
+    int told = 0;
+    connection.setNoticesWaitingHandler([&] { ++told; });
     auto ds = callLog(false);
     ds->append();
     ds->setValue(QStringLiteral("CUSCAL_NOTE"), QStringLiteral("new"));
@@ -389,11 +390,14 @@ TEST_F(DatasetTest, AChangeToARowDeletedMeanwhileIsDroppedWithANotice)
     ds->writePendingRows();
     EXPECT_EQ(storedNotes(), (QStringList{QStringLiteral("note 2"), QStringLiteral("note 3"), QStringLiteral("new")}));
     EXPECT_FALSE(ds->hasPendingRows());
+    EXPECT_EQ(told, 1);
+    const QStringList notices = connection.takeNotices();
     ASSERT_EQ(notices.size(), 1);
     EXPECT_TRUE(notices[0].contains(QStringLiteral("已不存在"))) << notices[0].toStdString();
     ds->close();
     EXPECT_FALSE(ds->isOpen());
-    EXPECT_EQ(notices.size(), 1);
+    EXPECT_TRUE(connection.takeNotices().isEmpty());
+    EXPECT_EQ(told, 1);
 }
 
 // Two programs on one file. A change is written only where the columns it changes
