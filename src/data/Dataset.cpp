@@ -649,8 +649,13 @@ void Dataset::writePending()
         }
     }
     if (!gone.empty())
-        connection_->notice(QStringLiteral("要保存的记录在数据库中已不存在（可能已被删除），对它的修改无处保存，已经放弃。%1")
-                                .arg(gone.size() > 1 ? QStringLiteral("（共 %1 条记录）").arg(gone.size()) : QString()));
+        connection_->notice(goneRowsNotice(int(gone.size())));
+}
+
+QString Dataset::goneRowsNotice(int count)
+{
+    return QStringLiteral("要保存的记录在数据库中已不存在（可能已被删除），对它的修改无处保存，已经放弃。%1")
+        .arg(count > 1 ? QStringLiteral("（共 %1 条记录）").arg(count) : QString());
 }
 
 int Dataset::indexOfSerial(uint64_t serial) const

@@ -113,6 +113,9 @@ public:
     void cancel();
     void deleteRow(); // the current row; after-scroll for the row that becomes current
     void writePendingRows();
+    // What the user is told of `count` changes dropped because their rows are gone
+    // from the file.
+    static QString goneRowsNotice(int count);
     bool hasPendingRows() const { return !pending_.empty(); }
     // A row being edited, or posted rows not yet written (also one whose write failed
     // earlier): what a close or reload must write first so that nothing is dropped.
