@@ -1,6 +1,8 @@
 // BoundEditor: the binding, label, look and leaving shared by the bound editors.
 #include "BoundEditor.h"
 
+#include "data/Dataset.h"
+
 #include <QEvent>
 #include <QFocusEvent>
 #include <QHBoxLayout>
@@ -28,6 +30,13 @@ void BoundEditor::setLabel(const QString &label)
     setAccessibleName(label);
     if (focusPart_)
         focusPart_->setAccessibleName(label);
+    handLabelToDataset();
+}
+
+void BoundEditor::handLabelToDataset()
+{
+    if (dataset() && !label().isEmpty())
+        dataset()->setFieldCaption(fieldName(), label());
 }
 
 void BoundEditor::addPart(QWidget *part, bool takesFocus)

@@ -20,7 +20,11 @@ public:
 
     // Shows the field of the current row at once; a null dataset unbinds. The dataset
     // must outlive the binding (unbind first, or destroy the editor first).
-    void bind(data::Dataset *dataset, const QString &fieldName) { link_.attach(dataset, fieldName); }
+    void bind(data::Dataset *dataset, const QString &fieldName)
+    {
+        link_.attach(dataset, fieldName);
+        handLabelToDataset();
+    }
     void unbind() { link_.detach(); }
     data::Dataset *dataset() const { return link_.dataset(); }
     QString fieldName() const { return link_.fieldName(); }
@@ -74,6 +78,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The dataset names the field by the label the user reads beside it.
+    void handLabelToDataset();
 
     FieldLink link_;              // the binding to the dataset's field
     std::function<bool(const QVariant &)> check_; // the window's own rule for a value; may be unset

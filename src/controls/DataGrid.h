@@ -109,6 +109,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The dataset names each field shown by its column's caption unless it has a name already.
+    void handCaptionsToDataset();
     void report(const QString &message) const;
     bool canNavigate() const;
     void viewRowChanged(int displayRow);

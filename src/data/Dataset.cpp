@@ -191,6 +191,16 @@ int Dataset::requireField(const QString &name) const
     return index;
 }
 
+void Dataset::setFieldCaption(const QString &field, const QString &caption)
+{
+    captions_.insert(field.toUpper(), caption);
+}
+
+QString Dataset::fieldCaption(const QString &field) const
+{
+    return captions_.value(field.toUpper());
+}
+
 void Dataset::setCurrent(int row)
 {
     current_ = row;
@@ -608,8 +618,10 @@ void Dataset::writePending()
                     continue;
                 }
                 conflicted = row;
-                for (int c : write.columns)
-                    conflictedColumns << fields_[size_t(c)].name;
+                for (int c : write.columns) {
+                    const QString caption = fieldCaption(fields_[size_t(c)].name);
+                    conflictedColumns << (caption.isEmpty() ? fields_[size_t(c)].name : caption);
+                }
                 break; // the batch fails: rolled back as the transaction ends uncommitted
             }
         }

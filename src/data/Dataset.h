@@ -11,6 +11,7 @@
 #include "RowData.h"
 #include "Statement.h"
 
+#include <QHash>
 #include <QStringList>
 #include <QVariant>
 #include <functional>
@@ -76,6 +77,12 @@ public:
     const Field &field(int column) const { return fields_.at(size_t(column)); }
     int fieldIndex(const QString &name) const;  // -1 when there is none (case-insensitive)
     int requireField(const QString &name) const; // throws DbError when there is none
+
+    // The name the user knows a field by (its editor's label, its grid column's
+    // caption), handed over by the controls that show it; messages name the field by
+    // it. Kept while the dataset lives, across reopening; empty when none was given.
+    void setFieldCaption(const QString &field, const QString &caption);
+    QString fieldCaption(const QString &field) const;
 
     // --- rows ---
     int rowCount() const;    // rows shown, including one being inserted
@@ -180,6 +187,7 @@ private:
     Params params_;                           // named parameters by name
     DatasetState state_ = DatasetState::Closed;
     std::vector<Field> fields_;               // the result's columns
+    QHash<QString, QString> captions_;        // the user's names of fields, by upper-case field name
     std::shared_ptr<RowStore> store_;         // the rows; shared with clones
     const std::vector<int> *view_ = nullptr;  // with a filter: the store rows shown, in order (in the store's index)
     QString filter_;                          // "COLUMN=value", or empty

@@ -10,6 +10,7 @@
 #include "controls/BoundMemo.h"
 #include "controls/BoundTextEdit.h"
 #include "controls/BoundTimeEdit.h"
+#include "controls/DataGrid.h"
 #include "controls/ResourceStrings.h"
 #include "data/Connection.h"
 #include "data/Dataset.h"
@@ -303,6 +304,40 @@ private slots:
         b->editor->setLabel(u"出生日期"_qs);
         QCOMPARE(b->editor->accessibleName(), u"出生日期"_qs);
         QCOMPARE(b->part()->accessibleName(), u"出生日期"_qs);
+        QCOMPARE(b->dataset->fieldCaption(bindingOf(kind).field), u"出生日期"_qs);
+    }
+
+    // Messages name a field as the window captions it: by the label of its editor, else
+    // by the caption of its grid column, whichever is bound first.
+    void fieldsAreNamedByTheirCaptions_data()
+    {
+        QTest::addColumn<bool>("editorFirst");
+        QTest::newRow("editor bound first") << true;
+        QTest::newRow("grid bound first") << false;
+    }
+
+    void fieldsAreNamedByTheirCaptions()
+    {
+        QFETCH(bool, editorFirst);
+        Dataset contacts(connection, data::WriteMode::Batch, u"CUSHF_Quy"_qs);
+        contacts.addSql(u"SELECT * FROM CUSHF"_qs);
+        contacts.open();
+        controls::DataGrid grid;
+        grid.addColumn({.caption = u"客户姓名"_qs, .fieldName = u"CUSHF_NAM"_qs});
+        grid.addColumn({.caption = u"性别"_qs, .fieldName = u"CUSHF_SEX"_qs});
+        controls::BoundTextEdit name;
+        name.setLabel(u"姓名"_qs);
+        if (editorFirst)
+            name.bind(&contacts, u"CUSHF_NAM"_qs);
+        grid.setDataset(&contacts);
+        if (!editorFirst)
+            name.bind(&contacts, u"CUSHF_NAM"_qs);
+
+        QCOMPARE(contacts.fieldCaption(u"CUSHF_NAM"_qs), u"姓名"_qs);
+        QCOMPARE(contacts.fieldCaption(u"cushf_sex"_qs), u"性别"_qs);
+        QVERIFY(contacts.fieldCaption(u"CUSHF_BIR"_qs).isEmpty());
+        name.unbind();
+        grid.setDataset(nullptr);
     }
 
     void typingEditsAndLeavingHandsOver_data()

@@ -422,6 +422,7 @@ TEST_F(DatasetTest, TwoConnectionsChangingOneRow)
         auto a = callLog();
         Dataset b(other, WriteMode::Batch, QStringLiteral("CUSCAL_Quy"));
         b.addSql(QStringLiteral("SELECT * FROM CUSCAL WHERE CUSCAL_CDE=7"));
+        b.setFieldCaption(QLatin1String(c.fieldB), QStringLiteral("乙的字段")); // as B's window shows it
         b.setReaction(Reaction::AfterPost, [](Dataset &d) { d.writePendingRows(); });
         b.setReaction(Reaction::BeforeClose, [](Dataset &d) { if (d.hasUnwrittenChanges()) d.writePendingRows(); });
         b.open(); // B shows the same row, as read before A's change
@@ -434,7 +435,7 @@ TEST_F(DatasetTest, TwoConnectionsChangingOneRow)
                 b.next();
                 ADD_FAILURE() << "B overwrote A's value";
             } catch (const DbError &e) {
-                EXPECT_TRUE(e.message().contains(QStringLiteral("其他用户或程序修改"))) << e.message().toStdString();
+                EXPECT_TRUE(e.message().contains(QStringLiteral("其他用户或程序修改（乙的字段）"))) << e.message().toStdString();
             }
             EXPECT_FALSE(b.hasUnwrittenChanges());
             EXPECT_EQ(b.asString(QLatin1String(c.fieldB)), QStringLiteral("by A")); // shows what the file holds
