@@ -381,6 +381,41 @@ private slots:
         QVERIFY(b->errors.isEmpty());
     }
 
+    // A memo written elsewhere keeps its own line breaks: what is typed changes only
+    // itself, and a new line takes the text's first kind of break.
+    void memoKeepsTheStoredLineBreaks_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("atStart"); // typed at the start, else at the end
+        QTest::addColumn<QString>("keys"); // "\n" is Enter, "\b" Backspace
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("CR LF, a character") << u"一\r\n二\r\n三"_qs << false << u"四"_qs << u"一\r\n二\r\n三四"_qs;
+        QTest::newRow("CR LF, a new line") << u"一\r\n二"_qs << false << u"\n三"_qs << u"一\r\n二\r\n三"_qs;
+        QTest::newRow("CR LF, typed and erased") << u"一\r\n二"_qs << false << u"三\b"_qs << u"一\r\n二"_qs;
+        QTest::newRow("CR alone") << u"一\r二"_qs << false << u"\n三"_qs << u"一\r二\r三"_qs;
+        QTest::newRow("LF") << u"一\n二"_qs << false << u"\n三"_qs << u"一\n二\n三"_qs;
+        QTest::newRow("no break yet") << u"一"_qs << false << u"\n二"_qs << u"一\n二"_qs;
+        QTest::newRow("mixed, lines added at the end")
+            << u"一\r\n二\n三\r四"_qs << false << u"五\n六"_qs << u"一\r\n二\n三\r四五\r\n六"_qs;
+        QTest::newRow("mixed, a line added at the start")
+            << u"一\r\n二\n三"_qs << true << u"零\n"_qs << u"零\r\n一\r\n二\n三"_qs;
+    }
+    void memoKeepsTheStoredLineBreaks()
+    {
+        QFETCH(QString, stored);
+        QFETCH(bool, atStart);
+        QFETCH(QString, keys);
+        QFETCH(QString, expected);
+        connection.execute(u"UPDATE CUSHF SET CUSHF_MEMO=:memo WHERE CUSHF_NAM='张三'"_qs, {{u"memo"_qs, stored}});
+        auto b = bench(Editor::Memo);
+        QVERIFY(b->focusEditor());
+        QTest::keyClick(b->part(), atStart ? Qt::Key_Home : Qt::Key_End, Qt::ControlModifier);
+        typeKeys(b->part(), keys);
+        QVERIFY(b->leaveEditor());
+        b->dataset->post();
+        QCOMPARE(storedValue(Editor::Memo, 0).toString(), expected);
+    }
+
     void typedValueIsInTheRowPostedByAMove_data()
     {
         QTest::addColumn<Editor>("kind");
