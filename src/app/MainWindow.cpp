@@ -180,10 +180,10 @@ void TFrm_Main::FormCreate()
         return;
     }
     scratch_ = std::make_unique<data::ScratchQuery>(connection_);
-    // A change that has nothing left to be saved to is dropped with a word to the user.
-    connection_.setNoticeHandler([this](const QString &message) {
-        services_.boxes.ask(this, QStringLiteral("提示"), message, platform::MessageBoxes::Ok,
-                            platform::MessageBoxes::Icon::Information);
+    // A change that has nothing left to be saved to is dropped with a word to the user,
+    // given once the data call that dropped it has returned to the event loop.
+    connection_.setNoticesWaitingHandler([this] {
+        QMetaObject::invokeMethod(this, &TFrm_Main::showWaitingNotices, Qt::QueuedConnection);
     });
     // Told now rather than at the first write that fails.
     if (const QString reason = connection_.readOnlyReason(); !reason.isEmpty())
@@ -324,6 +324,7 @@ bool TFrm_Main::FormClose()
         std::vector<RefusedEntry> refusedAgain; // none: every refused text was dropped
         writeClosingDatasets(refusedAgain, unsaved);
     }
+    showWaitingNotices();
     if (unsaved.isEmpty())
         return true;
     const QString list = unsaved.join(QLatin1Char('\n'));
@@ -340,6 +341,17 @@ bool TFrm_Main::FormClose()
                                    .arg(list),
                                platform::MessageBoxes::YesNo, platform::MessageBoxes::Icon::Question)
         == platform::MessageBoxes::Button::Yes;
+}
+
+void TFrm_Main::showWaitingNotices()
+{
+    for (const QString &message : connection_.takeNotices()) {
+        if (platform::terminationRequested()) // nobody may be there to close a box
+            qWarning().noquote() << message;
+        else
+            services_.boxes.ask(this, QStringLiteral("提示"), message, platform::MessageBoxes::Ok,
+                                platform::MessageBoxes::Icon::Information);
+    }
 }
 
 void TFrm_Main::closeEvent(QCloseEvent *event)

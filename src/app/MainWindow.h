@@ -126,6 +126,8 @@ private:
     void buildLayout();
     void buildNoDatabaseNotice(const QString &message);
     void guarded(const std::function<void()> &action);
+    // Shows the connection's notices that wait (the data calls leave them there).
+    void showWaitingNotices();
     // Shows the database file anew after a restore closed the lists: both trees rebuilt
     // keeping their selected groups where they still exist, the contact list opened
     // again; the task and memo lists reload when their panels are next shown.

@@ -14,6 +14,7 @@
 #include "controls/DataGrid.h"
 #include "controls/PanelToolBar.h"
 #include "data/Dataset.h"
+#include "data/OwnedRows.h"
 #include "platform/Clock.h"
 #include "platform/FileDialog.h"
 #include "platform/Guard.h"
@@ -202,12 +203,20 @@ void ContactLogs::RzToolButton4Click()
     if (!files_.contactCode)
         return;
     const std::optional<QString> chosen = common::chooseAttachment(fileDialog_, boxes_, owner_);
-    if (!chosen)
+    if (!chosen || !files_.contactCode)
         return;
     Dataset &d = *files_.dataset;
-    d.append();
-    d.setValue(QStringLiteral("CUSFLE_FILE_NAM"), *chosen);
-    d.writePendingRows();
+    const data::OwnerRow contact{QStringLiteral("CUSHF"), QStringLiteral("CUSHF_CDE"), *files_.contactCode};
+    try {
+        data::addToOwnerRow(d.connection(), contact, [&] {
+            d.append();
+            d.setValue(QStringLiteral("CUSFLE_FILE_NAM"), *chosen);
+            d.writePendingRows();
+        });
+    } catch (...) {
+        reloadLog(files_, files_.contactCode); // shows what the file holds: the row was not added
+        throw;
+    }
 }
 
 void ContactLogs::RzToolButton5Click()

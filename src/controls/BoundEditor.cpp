@@ -1,6 +1,8 @@
 // BoundEditor: the binding, label, look and leaving shared by the bound editors.
 #include "BoundEditor.h"
 
+#include "data/Dataset.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QFocusEvent>
@@ -83,6 +85,13 @@ void BoundEditor::setLabel(const QString &label)
     link_.setCaption(label);
     if (focusPart_)
         focusPart_->setAccessibleName(label);
+    handLabelToDataset();
+}
+
+void BoundEditor::handLabelToDataset()
+{
+    if (dataset() && !label().isEmpty())
+        dataset()->setFieldCaption(fieldName(), label());
 }
 
 void BoundEditor::addPart(QWidget *part, bool takesFocus)

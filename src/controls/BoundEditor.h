@@ -21,7 +21,11 @@ public:
 
     // Shows the field of the current row at once; a null dataset unbinds. The dataset
     // must outlive the binding (unbind first, or destroy the editor first).
-    void bind(data::Dataset *dataset, const QString &fieldName) { link_.attach(dataset, fieldName); }
+    void bind(data::Dataset *dataset, const QString &fieldName)
+    {
+        link_.attach(dataset, fieldName);
+        handLabelToDataset();
+    }
     data::Dataset *dataset() const { return link_.dataset(); }
     QString fieldName() const { return link_.fieldName(); }
 
@@ -79,6 +83,8 @@ private:
     // took it away is swallowed, so it acts on no other row or control.
     void keepFocusAfterRefusal(Qt::FocusReason reason);
     void takeFocus();
+    // The dataset names the field by the label the user reads beside it.
+    void handLabelToDataset();
 
     FieldLink link_;              // the binding to the dataset's field
     std::function<QString(const QVariant &)> check_; // the window's own rule for a value; may be unset

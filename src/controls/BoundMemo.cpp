@@ -1,6 +1,8 @@
 // BoundMemo: every change of the text is the user's except while the field is shown.
 #include "BoundMemo.h"
 
+#include "LineBreaks.h"
+
 #include <QPlainTextEdit>
 
 namespace controls {
@@ -28,7 +30,7 @@ void BoundMemo::showValue()
 
 std::optional<QVariant> BoundMemo::pendingValue(QString &)
 {
-    return textOrNull(edit_->toPlainText());
+    return textOrNull(withStoredLineBreaks(edit_->toPlainText(), link().text()));
 }
 
 void BoundMemo::setPartsReadOnly(bool readOnly)

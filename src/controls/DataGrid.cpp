@@ -98,6 +98,18 @@ void DataGrid::setDataset(data::Dataset *dataset)
     model_->setDataset(dataset);
     if (dataset)
         dataset->setRowView(this);
+    handCaptionsToDataset();
+}
+
+void DataGrid::handCaptionsToDataset()
+{
+    data::Dataset *shown = dataset();
+    if (!shown)
+        return;
+    // An editor's label, the name the user reads beside the value, stays the field's name.
+    for (const GridColumn &column : model_->columns())
+        if (column.hasField() && !column.caption.isEmpty() && shown->fieldCaption(column.fieldName).isEmpty())
+            shown->setFieldCaption(column.fieldName, column.caption);
 }
 
 data::Dataset *DataGrid::dataset() const
@@ -115,6 +127,7 @@ int DataGrid::addColumn(GridColumn column)
     const int index = model_->columnCount() - 1;
     view_->setColumnWidth(index, width);
     view_->setColumnHidden(index, !visible);
+    handCaptionsToDataset();
     return index;
 }
 

@@ -114,6 +114,8 @@ protected:
 
 private:
     bool showsRow(int row) const override; // data::RowView
+    // The dataset names each field shown by its column's caption unless it has a name already.
+    void handCaptionsToDataset();
     void report(const QString &message) const;
     bool canNavigate() const;
     void viewRowChanged(int displayRow);

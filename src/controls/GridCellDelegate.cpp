@@ -2,6 +2,7 @@
 #include "GridCellDelegate.h"
 
 #include "DateTimeLine.h"
+#include "LineBreaks.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -22,7 +23,7 @@ constexpr char kShownValue[] = "gridShownValue";
 QVariant editorValue(const QWidget *editor)
 {
     if (const auto *memo = qobject_cast<const QPlainTextEdit *>(editor))
-        return memo->toPlainText();
+        return withStoredLineBreaks(memo->toPlainText(), editor->property(kShownValue).toString());
     if (const auto *moment = qobject_cast<const DateTimeLine *>(editor))
         return moment->typedValue().value_or(QVariant(moment->text()));
     if (const auto *line = qobject_cast<const QLineEdit *>(editor))

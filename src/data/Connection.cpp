@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <sqlcipher/sqlite3.h>
+#include <utility>
 
 namespace data {
 
@@ -139,7 +140,7 @@ void Connection::open(const QString &connectionString)
 void Connection::disconnect()
 {
     // Closing would end the transaction under the guards that still own it.
-    if (transactionDepth_ > 0)
+    if (liveGuards_ > 0)
         throw DbError(QStringLiteral("事务进行中，不能断开数据库连接。"));
     // A copy: closing may run reactions that open or close other datasets.
     const std::vector<Dataset *> open = datasets_;
@@ -147,8 +148,9 @@ void Connection::disconnect()
         if (std::find(datasets_.begin(), datasets_.end(), ds) != datasets_.end())
             ds->close();
     if (db_) {
-        sqlite3_close_v2(db_);
+        sqlite3_close_v2(db_); // rolls back what a refused rollback left open
         db_ = nullptr;
+        transactionDepth_ = 0;
     }
     readOnlyReason_.clear();
 }
@@ -158,16 +160,36 @@ void Connection::connect()
     open(connectionString_);
 }
 
-void Connection::notice(const QString &message) const
+void Connection::notice(const QString &message)
 {
-    if (noticeHandler_)
-        noticeHandler_(message);
-    else
+    if (!noticesWaiting_) {
         qWarning().noquote() << message;
+        return;
+    }
+    notices_ << message;
+    if (notices_.size() == 1)
+        noticesWaiting_();
+}
+
+QStringList Connection::takeNotices()
+{
+    return std::exchange(notices_, {});
+}
+
+void Connection::rollBackAbandonedTransaction()
+{
+    if (transactionDepth_ == 0 || liveGuards_ > 0)
+        return;
+    sqlite3 *db = handle();
+    // A failed COMMIT or an error may have ended the engine's transaction meanwhile.
+    if (!sqlite3_get_autocommit(db) && sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr) != SQLITE_OK)
+        throw DbError(QStringLiteral("上一个事务没有能够撤销：") + engineMessage(db));
+    transactionDepth_ = 0;
 }
 
 int Connection::execute(const QString &sql, const Params &params)
 {
+    rollBackAbandonedTransaction(); // a statement never joins a transaction left to be undone
     Statement statement(handle(), sql);
     statement.bindNamed(params);
     while (statement.step()) {

@@ -7,6 +7,7 @@
 #include "Statement.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <vector>
 
@@ -41,7 +42,8 @@ public:
     void open(const QString &connectionString);
     // Closes every dataset on the connection (their before-close reactions run, so a
     // row still being edited is written), then the file. Throws when a dataset's
-    // before-close write fails, or inside a transaction; the connection then stays open.
+    // before-close write fails, or inside a transaction guard; the connection then stays
+    // open. A transaction whose rollback was refused ends with the file, undone.
     void disconnect();
     // Opens the file again with the text of the last open().
     void connect();
@@ -56,11 +58,16 @@ public:
     // Runs one statement without result rows; returns the number of rows it changed.
     int execute(const QString &sql, const Params &params = {});
 
-    // Where the datasets tell the user of something that is no error, such as a change
-    // dropped because its row is gone; without a handler it goes to the debug output.
-    using NoticeHandler = std::function<void(const QString &message)>;
-    void setNoticeHandler(NoticeHandler handler) { noticeHandler_ = std::move(handler); }
-    void notice(const QString &message) const;
+    // Where the datasets leave word for the user of something that is no error, such as
+    // a change dropped because its row is gone. A data call never shows it itself (a box
+    // opened in the middle of a write would run an event loop there): the words wait
+    // until the window layer takes them, once the call has returned. The handler is told
+    // when the first of them arrives and only schedules their delivery; without one the
+    // words go to the debug output.
+    using NoticesWaitingHandler = std::function<void()>;
+    void setNoticesWaitingHandler(NoticesWaitingHandler handler) { noticesWaiting_ = std::move(handler); }
+    void notice(const QString &message);
+    QStringList takeNotices(); // the words waiting, oldest first
 
     sqlite3 *handle() const; // throws DbError when not open
 
@@ -69,6 +76,10 @@ private:
     friend class Transaction;
     void attach(Dataset *dataset);
     void detach(Dataset *dataset);
+    // A transaction that no guard owns any more (its rollback was refused) was all to
+    // be undone: rolls it back before anything else runs; throws DbError while the
+    // engine still refuses.
+    void rollBackAbandonedTransaction();
 
     ConnectionOptions options_;
     sqlite3 *db_ = nullptr;           // open engine handle, or null
@@ -76,8 +87,12 @@ private:
     QString filePath_;                // the data source of that text
     QString readOnlyReason_;          // why the open file cannot be written, or empty
     std::vector<Dataset *> datasets_; // every dataset using this connection
-    NoticeHandler noticeHandler_;     // the user's notices, or none
-    int transactionDepth_ = 0;        // Transaction guards open on db_; 0 outside any
+    NoticesWaitingHandler noticesWaiting_; // schedules the notices' delivery, or none
+    QStringList notices_;             // notices not yet taken, oldest first
+    // Transaction levels open on db_: those of live guards and, above them, those whose
+    // rollback the engine refused; 0 outside any.
+    int transactionDepth_ = 0;
+    int liveGuards_ = 0;              // Transaction guards alive on db_
 };
 
 } // namespace data

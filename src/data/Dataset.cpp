@@ -191,6 +191,16 @@ int Dataset::requireField(const QString &name) const
     return index;
 }
 
+void Dataset::setFieldCaption(const QString &field, const QString &caption)
+{
+    captions_.insert(field.toUpper(), caption);
+}
+
+QString Dataset::fieldCaption(const QString &field) const
+{
+    return captions_.value(field.toUpper());
+}
+
 void Dataset::setCurrent(int row)
 {
     current_ = row;
@@ -620,8 +630,10 @@ void Dataset::writePending()
                     continue;
                 }
                 conflicted = row;
-                for (int c : write.columns)
-                    conflictedColumns << fields_[size_t(c)].name;
+                for (int c : write.columns) {
+                    const QString caption = fieldCaption(fields_[size_t(c)].name);
+                    conflictedColumns << (caption.isEmpty() ? fields_[size_t(c)].name : caption);
+                }
                 break; // the batch fails: rolled back as the transaction ends uncommitted
             }
         }
@@ -660,10 +672,14 @@ void Dataset::writePending()
                 notify(DatasetEvent::RowChanged, at);
         }
     }
-    // Told last, with the dataset consistent again: the notice may open a box.
     if (!gone.empty())
-        connection_->notice(QStringLiteral("要保存的记录在数据库中已不存在（可能已被删除），对它的修改无处保存，已经放弃。%1")
-                                .arg(gone.size() > 1 ? QStringLiteral("（共 %1 条记录）").arg(gone.size()) : QString()));
+        connection_->notice(goneRowsNotice(int(gone.size())));
+}
+
+QString Dataset::goneRowsNotice(int count)
+{
+    return QStringLiteral("要保存的记录在数据库中已不存在（可能已被删除），对它的修改无处保存，已经放弃。%1")
+        .arg(count > 1 ? QStringLiteral("（共 %1 条记录）").arg(count) : QString());
 }
 
 int Dataset::indexOfSerial(uint64_t serial) const

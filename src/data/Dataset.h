@@ -12,6 +12,7 @@
 #include "RowView.h"
 #include "Statement.h"
 
+#include <QHash>
 #include <QStringList>
 #include <QVariant>
 #include <functional>
@@ -78,6 +79,12 @@ public:
     int fieldIndex(const QString &name) const;  // -1 when there is none (case-insensitive)
     int requireField(const QString &name) const; // throws DbError when there is none
 
+    // The name the user knows a field by (its editor's label, its grid column's
+    // caption), handed over by the controls that show it; messages name the field by
+    // it. Kept while the dataset lives, across reopening; empty when none was given.
+    void setFieldCaption(const QString &field, const QString &caption);
+    QString fieldCaption(const QString &field) const;
+
     // --- rows ---
     int rowCount() const;    // rows shown, including one being inserted
     int recordCount() const; // posted rows: a row being inserted does not count yet
@@ -117,6 +124,9 @@ public:
     void cancel();
     void deleteRow(); // the current row; after-scroll for the row that becomes current
     void writePendingRows();
+    // What the user is told of `count` changes dropped because their rows are gone
+    // from the file.
+    static QString goneRowsNotice(int count);
     bool hasPendingRows() const { return !pending_.empty(); }
     // A row being edited, or posted rows not yet written (also one whose write failed
     // earlier): what a close or reload must write first so that nothing is dropped.
@@ -193,6 +203,7 @@ private:
     Params params_;                           // named parameters by name
     DatasetState state_ = DatasetState::Closed;
     std::vector<Field> fields_;               // the result's columns
+    QHash<QString, QString> captions_;        // the user's names of fields, by upper-case field name
     std::shared_ptr<RowStore> store_;         // the rows; shared with clones
     const std::vector<int> *view_ = nullptr;  // with a filter: the store rows shown, in order (in the store's index)
     QString filter_;                          // "COLUMN=value", or empty

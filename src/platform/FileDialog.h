@@ -23,9 +23,10 @@ public:
     virtual ~FileDialog() = default;
     Q_DISABLE_COPY_MOVE(FileDialog)
 
-    // Shows the dialog, owned by `owner`, in `startFolder` and returns the full path of
-    // the file chosen, or nothing when the user cancels. The name may be one the user
-    // typed for a file that does not exist: the caller checks.
+    // Shows the dialog, owned by `owner`, in `startFolder` (empty: the folder last used,
+    // else the home folder) and returns the full path of the file chosen, or nothing
+    // when the user cancels. The name may be one the user typed for a file that does
+    // not exist: the caller checks.
     virtual std::optional<QString> openFile(QWidget *owner, const QString &startFolder) = 0;
 
     // Asks for an existing document of `kind` to open; nothing when the user cancels.

@@ -11,6 +11,7 @@
 #include "controls/DataGrid.h"
 #include "controls/PanelToolBar.h"
 #include "data/Connection.h"
+#include "data/OwnedRows.h"
 #include "data/ScratchQuery.h"
 #include "data/SqlText.h"
 #include "platform/Clock.h"
@@ -451,16 +452,19 @@ void WorkPanel::Button1Click()
     const std::optional<QString> chosen = common::chooseAttachment(fileDialog_, boxes_, owner_);
     if (!chosen)
         return;
-    // The file goes to the task that was current when "+" was pressed, if it is still listed.
+    // The file goes to the task that was current when "+" was pressed, if it is still
+    // listed and still in the file.
     if (!returnToTask(task, *id))
         return;
     if (attachmentsTask_ != id)
         showAttachmentsOf(id);
     writeAttachments([&] {
-        WRKFLE_Quy_.append();
-        WRKFLE_Quy_.setValue(kFileField, *chosen);
-        WRKFLE_Quy_.setValue(QStringLiteral("WRKFLE_INP_DTE"), clock_.now());
-        WRKFLE_Quy_.writePendingRows();
+        data::addToOwnerRow(connection_, {QStringLiteral("WRKHF"), kTaskIdField, *id}, [&] {
+            WRKFLE_Quy_.append();
+            WRKFLE_Quy_.setValue(kFileField, *chosen);
+            WRKFLE_Quy_.setValue(QStringLiteral("WRKFLE_INP_DTE"), clock_.now());
+            WRKFLE_Quy_.writePendingRows();
+        });
     });
 }
 

@@ -385,6 +385,83 @@ private slots:
         QVERIFY(h.boxes.calls().at(0).text.contains(QStringLiteral("已不存在")));
     }
 
+    // The notice comes once the data call that dropped the change has returned: no box
+    // (with its event loop) opens in the middle of a write.
+    void aNoticeWaitsUntilTheDataCallHasReturned()
+    {
+        testing_support::TestDatabase db;
+        seed(db, {QStringLiteral("INSERT INTO CUSHF(CUSHF_GUP_ID,CUSHF_NAM) VALUES(1,'张三')")});
+        Harness h(db.folder());
+        h.show();
+        data::Dataset &contacts = h.window.contactsPanel()->contactList();
+        contacts.setValue(QStringLiteral("CUSHF_ENG_NAM"), QStringLiteral("Zhang"));
+        h.window.connection().execute(QStringLiteral("DELETE FROM CUSHF")); // another program
+        contacts.writePendingRows();
+        QVERIFY(!contacts.hasUnwrittenChanges());
+        QVERIFY(h.boxes.calls().isEmpty());
+        QTRY_COMPARE(h.boxes.calls().size(), 1);
+        QCOMPARE(h.boxes.calls().at(0).caption, QStringLiteral("提示"));
+        QCOMPARE(h.boxes.calls().at(0).owner, &h.window);
+        QVERIFY(h.boxes.calls().at(0).text.startsWith(QStringLiteral("要保存的记录在数据库中已不存在")));
+        QVERIFY(h.window.close());
+        QCOMPARE(h.boxes.calls().size(), 1); // told once
+    }
+
+    // A change refused because another program changed the same field meanwhile names
+    // the field as the window captions it (the editor's label), in every window that
+    // edits rows.
+    void aConflictNamesTheFieldByItsCaption_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("record tab") << "contacts" << "CUSHF" << "CUSHF_ENG_NAM" << "英文名";
+        QTest::newRow("call log") << "calls" << "CUSCAL" << "CUSCAL_NOTE" << "通话摘要";
+        QTest::newRow("visit log") << "visits" << "CUSVST" << "CUSVST_HE" << "对方人员";
+        QTest::newRow("task editor") << "tasks" << "WRKHF" << "WRKHF_MEMO" << "事项备注";
+        QTest::newRow("memo editor") << "memos" << "NTE" << "NTE_MEMO" << "备注内容";
+    }
+
+    void aConflictNamesTheFieldByItsCaption()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, table);
+        QFETCH(QString, field);
+        QFETCH(QString, caption);
+        testing_support::TestDatabase db;
+        seed(db, {QStringLiteral("INSERT INTO CUSHF(CUSHF_CDE,CUSHF_GUP_ID,CUSHF_NAM) VALUES(1,1,'张三')"),
+                  QStringLiteral("INSERT INTO CUSCAL(CUSCAL_CDE,CUSCAL_DTE) VALUES(1,'2026-01-02')"),
+                  QStringLiteral("INSERT INTO CUSVST(CUSVST_CDE,CUSVST_DTE) VALUES(1,'2026-01-03')"),
+                  QStringLiteral("INSERT INTO WRKHF(WRKHF_ITEM,WRKHF_CMP) VALUES('报价',0)"),
+                  QStringLiteral("INSERT INTO NTE(NTE_GUP_ID,NTE_TITLE) VALUES(1,'会议')")});
+        Harness h(db.folder());
+        h.show();
+        contacts::ContactLogs &logs = h.window.contactsPanel()->logs();
+        data::Dataset *rows = &h.window.contactsPanel()->contactList();
+        if (window == QLatin1String("calls"))
+            rows = &logs.callLog();
+        else if (window == QLatin1String("visits"))
+            rows = &logs.visitLog();
+        else if (window == QLatin1String("tasks"))
+            rows = &h.window.workPanel()->taskList();
+        else if (window == QLatin1String("memos"))
+            rows = &h.window.memoPanel()->memoList();
+        h.window.workPanel()->activate();
+        h.window.memoPanel()->showMemo(1);
+        QCOMPARE(rows->rowCount(), 1);
+
+        rows->setValue(field, QStringLiteral("ours"));
+        h.window.connection().execute(QStringLiteral("UPDATE %1 SET %2='theirs'").arg(table, field)); // another program
+        try {
+            rows->writePendingRows();
+            QFAIL("the other program's value was overwritten");
+        } catch (const data::DbError &e) {
+            QVERIFY2(e.message().contains(QStringLiteral("（%1）").arg(caption)) && !e.message().contains(field),
+                     qPrintable(e.message()));
+        }
+    }
+
     // Every file the program cannot work with is reported at creation, and the window
     // offers the notice screen instead of commands that would only fail.
     void withoutADatabaseTheWindowSaysSoAndOffersNothingThatFails_data()

@@ -156,6 +156,8 @@ private slots:
             file.write("x");
             files_ << file.fileName();
         }
+        execute(QStringLiteral("INSERT INTO CUSHF (CUSHF_CDE, CUSHF_GUP_ID, CUSHF_NAM) VALUES "
+                               "(7, 1, '张三'), (8, 1, '李四'), (9, 1, '王五')"));
         execute(QStringLiteral("INSERT INTO CUSCAL (CUSCAL_CDE, CUSCAL_DTE, CUSCAL_TYP, CUSCAL_NOTE) VALUES "
                                "(7, '2026-01-02', '呼出', NULL), (7, '2026-02-03', '呼入', '谈合同'), "
                                "(8, '2026-02-04', '呼入', '报价')"));
@@ -473,12 +475,16 @@ private slots:
         QTest::addColumn<QString>("choice"); // "<cancel>", "<file>" (an existing one) or a missing path
         QTest::addColumn<bool>("asked");     // the dialog was shown
         QTest::addColumn<int>("added");
+        QTest::addColumn<QString>("meanwhile"); // "contact gone": another program deleted it;
+                                                // "refused": the file takes no writes
 
-        QTest::newRow("existing file") << kOtherContact << "<file>" << true << 1;
-        QTest::newRow("missing file") << kOtherContact << "/no/such/folder/计划.doc" << true << 0;
-        QTest::newRow("a folder") << kOtherContact << "<folder>" << true << 0;
-        QTest::newRow("cancelled") << kOtherContact << "<cancel>" << true << 0;
-        QTest::newRow("no contact") << kNoContact << "<file>" << false << 0;
+        QTest::newRow("existing file") << kOtherContact << "<file>" << true << 1 << QString();
+        QTest::newRow("missing file") << kOtherContact << "/no/such/folder/计划.doc" << true << 0 << QString();
+        QTest::newRow("a folder") << kOtherContact << "<folder>" << true << 0 << QString();
+        QTest::newRow("cancelled") << kOtherContact << "<cancel>" << true << 0 << QString();
+        QTest::newRow("no contact") << kNoContact << "<file>" << false << 0 << QString();
+        QTest::newRow("contact deleted by another program") << kOtherContact << "<file>" << true << 0 << "contact gone";
+        QTest::newRow("the file refuses the write") << kOtherContact << "<file>" << true << 0 << "refused";
     }
 
     void addFile()
@@ -487,7 +493,15 @@ private slots:
         QFETCH(QString, choice);
         QFETCH(bool, asked);
         QFETCH(int, added);
+        QFETCH(QString, meanwhile);
+        connection_->setNoticesWaitingHandler([] {});
         logs_->reload(contactOf(contact));
+        const bool contactGone = meanwhile == QLatin1String("contact gone");
+        const bool refused = meanwhile == QLatin1String("refused");
+        if (contactGone)
+            execute(QStringLiteral("DELETE FROM CUSHF WHERE CUSHF_CDE=%1").arg(contact));
+        if (refused)
+            execute(QStringLiteral("PRAGMA query_only=1"));
         QString path = choice;
         if (choice == QLatin1String("<file>"))
             path = files_.at(1);
@@ -503,13 +517,24 @@ private slots:
         QCOMPARE(fileDialog_->calls().size(), asked ? 1 : 0);
         if (asked)
             QCOMPARE(fileDialog_->calls().first().owner, window_.get());
+        if (refused) {
+            execute(QStringLiteral("PRAGMA query_only=0"));
+            QCOMPARE(boxes_->calls().size(), 1);
+            QCOMPARE(boxes_->calls().first().kind, MessageBoxes::Kind::Error);
+            boxes_->clearCalls();
+        }
         QCOMPARE(count(QStringLiteral("CUSFLE"), QStringLiteral("CUSFLE_CDE=8")), added);
         if (added) {
             QCOMPARE(stored(QStringLiteral("SELECT CUSFLE_FILE_NAM FROM CUSFLE WHERE CUSFLE_CDE=8")).toString(), path);
             QCOMPARE(gridOf(QStringLiteral("file")).cellText(0, 0), path);
             QVERIFY(boxes_->calls().isEmpty());
         }
-        const bool missing = asked && !added && choice != QLatin1String("<cancel>");
+        QCOMPARE(gridOf(QStringLiteral("file")).rowCount(), added);
+        const QStringList notices = connection_->takeNotices();
+        QCOMPARE(notices.size(), contactGone ? 1 : 0);
+        if (contactGone)
+            QVERIFY(notices.first().startsWith(QStringLiteral("要保存的记录在数据库中已不存在")));
+        const bool missing = asked && !added && choice != QLatin1String("<cancel>") && meanwhile.isEmpty();
         QCOMPARE(boxes_->calls().size(), missing ? 1 : 0);
         if (missing) {
             const auto &box = boxes_->calls().first();

@@ -325,6 +325,40 @@ private slots:
         b->editor->setLabel(u"出生日期"_qs);
         QCOMPARE(b->editor->accessibleName(), u"出生日期"_qs);
         QCOMPARE(b->part()->accessibleName(), u"出生日期"_qs);
+        QCOMPARE(b->dataset->fieldCaption(bindingOf(kind).field), u"出生日期"_qs);
+    }
+
+    // Messages name a field as the window captions it: by the label of its editor, else
+    // by the caption of its grid column, whichever is bound first.
+    void fieldsAreNamedByTheirCaptions_data()
+    {
+        QTest::addColumn<bool>("editorFirst");
+        QTest::newRow("editor bound first") << true;
+        QTest::newRow("grid bound first") << false;
+    }
+
+    void fieldsAreNamedByTheirCaptions()
+    {
+        QFETCH(bool, editorFirst);
+        Dataset contacts(connection, data::WriteMode::Batch, u"CUSHF_Quy"_qs);
+        contacts.addSql(u"SELECT * FROM CUSHF"_qs);
+        contacts.open();
+        controls::DataGrid grid;
+        grid.addColumn({.caption = u"客户姓名"_qs, .fieldName = u"CUSHF_NAM"_qs});
+        grid.addColumn({.caption = u"性别"_qs, .fieldName = u"CUSHF_SEX"_qs});
+        controls::BoundTextEdit name;
+        name.setLabel(u"姓名"_qs);
+        if (editorFirst)
+            name.bind(&contacts, u"CUSHF_NAM"_qs);
+        grid.setDataset(&contacts);
+        if (!editorFirst)
+            name.bind(&contacts, u"CUSHF_NAM"_qs);
+
+        QCOMPARE(contacts.fieldCaption(u"CUSHF_NAM"_qs), u"姓名"_qs);
+        QCOMPARE(contacts.fieldCaption(u"cushf_sex"_qs), u"性别"_qs);
+        QVERIFY(contacts.fieldCaption(u"CUSHF_BIR"_qs).isEmpty());
+        name.bind(nullptr, {});
+        grid.setDataset(nullptr);
     }
 
     void typingEditsAndLeavingHandsOver_data()
@@ -366,6 +400,41 @@ private slots:
         b->dataset->post();
         QCOMPARE(storedValue(kind, 0), expected);
         QVERIFY(b->errors.isEmpty());
+    }
+
+    // A memo written elsewhere keeps its own line breaks: what is typed changes only
+    // itself, and a new line takes the text's first kind of break.
+    void memoKeepsTheStoredLineBreaks_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("atStart"); // typed at the start, else at the end
+        QTest::addColumn<QString>("keys"); // "\n" is Enter, "\b" Backspace
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("CR LF, a character") << u"一\r\n二\r\n三"_qs << false << u"四"_qs << u"一\r\n二\r\n三四"_qs;
+        QTest::newRow("CR LF, a new line") << u"一\r\n二"_qs << false << u"\n三"_qs << u"一\r\n二\r\n三"_qs;
+        QTest::newRow("CR LF, typed and erased") << u"一\r\n二"_qs << false << u"三\b"_qs << u"一\r\n二"_qs;
+        QTest::newRow("CR alone") << u"一\r二"_qs << false << u"\n三"_qs << u"一\r二\r三"_qs;
+        QTest::newRow("LF") << u"一\n二"_qs << false << u"\n三"_qs << u"一\n二\n三"_qs;
+        QTest::newRow("no break yet") << u"一"_qs << false << u"\n二"_qs << u"一\n二"_qs;
+        QTest::newRow("mixed, lines added at the end")
+            << u"一\r\n二\n三\r四"_qs << false << u"五\n六"_qs << u"一\r\n二\n三\r四五\r\n六"_qs;
+        QTest::newRow("mixed, a line added at the start")
+            << u"一\r\n二\n三"_qs << true << u"零\n"_qs << u"零\r\n一\r\n二\n三"_qs;
+    }
+    void memoKeepsTheStoredLineBreaks()
+    {
+        QFETCH(QString, stored);
+        QFETCH(bool, atStart);
+        QFETCH(QString, keys);
+        QFETCH(QString, expected);
+        connection.execute(u"UPDATE CUSHF SET CUSHF_MEMO=:memo WHERE CUSHF_NAM='张三'"_qs, {{u"memo"_qs, stored}});
+        auto b = bench(Editor::Memo);
+        QVERIFY(b->focusEditor());
+        QTest::keyClick(b->part(), atStart ? Qt::Key_Home : Qt::Key_End, Qt::ControlModifier);
+        typeKeys(b->part(), keys);
+        QVERIFY(b->leaveEditor());
+        b->dataset->post();
+        QCOMPARE(storedValue(Editor::Memo, 0).toString(), expected);
     }
 
     void typedValueIsInTheRowPostedByAMove_data()

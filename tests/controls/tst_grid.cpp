@@ -970,6 +970,34 @@ private slots:
         QVERIFY(errors_.isEmpty());
     }
 
+    // A memo cell written elsewhere with CR LF line breaks keeps them: opening its editor
+    // changes nothing, and what is typed changes only itself.
+    void memoCellKeepsTheStoredLineBreaks_data()
+    {
+        QTest::addColumn<QString>("typed"); // at the end
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("opened only") << QString() << QStringLiteral("一\r\n二");
+        QTest::newRow("a character typed") << QStringLiteral("三") << QStringLiteral("一\r\n二三");
+    }
+
+    void memoCellKeepsTheStoredLineBreaks()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, expected);
+        execute(QStringLiteral("UPDATE CUSCAL SET CUSCAL_NOTE=:note WHERE CUSCAL_ID=1"),
+                {{QStringLiteral("note"), QStringLiteral("一\r\n二")}});
+        DataGrid &grid = callGrid();
+        auto *editor = qobject_cast<QPlainTextEdit *>(editCell(grid, 0, 2));
+        QVERIFY(editor);
+        QTest::keyClick(editor, Qt::Key_End, Qt::ControlModifier);
+        if (!typed.isEmpty())
+            QTest::sendKeyEvent(QTest::Click, editor, Qt::Key_unknown, typed, Qt::NoModifier);
+        QCOMPARE(dataset_->state(), typed.isEmpty() ? data::DatasetState::Browsing : data::DatasetState::Editing);
+        clickCell(grid, 2, 2);
+        QCOMPARE(stored(QStringLiteral("SELECT CUSCAL_NOTE FROM CUSCAL WHERE CUSCAL_ID=1")).toString(), expected);
+        QVERIFY(errors_.isEmpty());
+    }
+
     // The visit log grid: a date column as narrow as the visit tab's and a time column.
     DataGrid &visitGrid()
     {

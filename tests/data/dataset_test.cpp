@@ -373,11 +373,12 @@ TEST_F(DatasetTest, AFailedWriteAppliesNothingAndARetryStoresEachRowOnce)
 
 // A change to a row deleted meanwhile has nothing left to be saved to: it is dropped
 // with a notice, the rest of the batch is stored, and nothing stays pending to fail
-// every later write and close.
+// every later write and close. The notice waits for the window layer, which is only
+// told that there is one.
 TEST_F(DatasetTest, AChangeToARowDeletedMeanwhileIsDroppedWithANotice)
 {
-    QStringList notices;
-    connection.setNoticeHandler([&](const QString &message) { notices << message; });
+    int told = 0;
+    connection.setNoticesWaitingHandler([&] { ++told; });
     auto ds = callLog(false);
     ds->append();
     ds->setValue(QStringLiteral("CUSCAL_NOTE"), QStringLiteral("new"));
@@ -389,11 +390,14 @@ TEST_F(DatasetTest, AChangeToARowDeletedMeanwhileIsDroppedWithANotice)
     ds->writePendingRows();
     EXPECT_EQ(storedNotes(), (QStringList{QStringLiteral("note 2"), QStringLiteral("note 3"), QStringLiteral("new")}));
     EXPECT_FALSE(ds->hasPendingRows());
+    EXPECT_EQ(told, 1);
+    const QStringList notices = connection.takeNotices();
     ASSERT_EQ(notices.size(), 1);
     EXPECT_TRUE(notices[0].contains(QStringLiteral("已不存在"))) << notices[0].toStdString();
     ds->close();
     EXPECT_FALSE(ds->isOpen());
-    EXPECT_EQ(notices.size(), 1);
+    EXPECT_TRUE(connection.takeNotices().isEmpty());
+    EXPECT_EQ(told, 1);
 }
 
 // Two programs on one file. A change is written only where the columns it changes
@@ -418,6 +422,7 @@ TEST_F(DatasetTest, TwoConnectionsChangingOneRow)
         auto a = callLog();
         Dataset b(other, WriteMode::Batch, QStringLiteral("CUSCAL_Quy"));
         b.addSql(QStringLiteral("SELECT * FROM CUSCAL WHERE CUSCAL_CDE=7"));
+        b.setFieldCaption(QLatin1String(c.fieldB), QStringLiteral("乙的字段")); // as B's window shows it
         b.setReaction(Reaction::AfterPost, [](Dataset &d) { d.writePendingRows(); });
         b.setReaction(Reaction::BeforeClose, [](Dataset &d) { if (d.hasUnwrittenChanges()) d.writePendingRows(); });
         b.open(); // B shows the same row, as read before A's change
@@ -430,7 +435,7 @@ TEST_F(DatasetTest, TwoConnectionsChangingOneRow)
                 b.next();
                 ADD_FAILURE() << "B overwrote A's value";
             } catch (const DbError &e) {
-                EXPECT_TRUE(e.message().contains(QStringLiteral("其他用户或程序修改"))) << e.message().toStdString();
+                EXPECT_TRUE(e.message().contains(QStringLiteral("其他用户或程序修改（乙的字段）"))) << e.message().toStdString();
             }
             EXPECT_FALSE(b.hasUnwrittenChanges());
             EXPECT_EQ(b.asString(QLatin1String(c.fieldB)), QStringLiteral("by A")); // shows what the file holds

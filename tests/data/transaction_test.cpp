@@ -152,4 +152,105 @@ TEST_F(TransactionTest, ADatasetsWriteJoinsTheCommandsTransaction)
     EXPECT_EQ(storedGroups(), QStringList{QStringLiteral("command")});
 }
 
+// Refuses every rollback (of a whole transaction and to a savepoint) while `on` is set,
+// as the engine may refuse one; the transaction then stays open.
+struct RollbackRefusal {
+    explicit RollbackRefusal(Connection &connection) : db(connection.handle())
+    {
+        sqlite3_set_authorizer(db, &RollbackRefusal::authorize, this);
+    }
+    ~RollbackRefusal() { sqlite3_set_authorizer(db, nullptr, nullptr); }
+    static int authorize(void *self, int action, const char *operation, const char *, const char *, const char *)
+    {
+        const bool rollback = (action == SQLITE_TRANSACTION || action == SQLITE_SAVEPOINT) && operation
+            && QByteArray(operation) == "ROLLBACK";
+        return rollback && static_cast<RollbackRefusal *>(self)->on ? SQLITE_DENY : SQLITE_OK;
+    }
+    sqlite3 *db;
+    bool on = false;
+};
+
+// A rollback the engine refuses leaves its level open, and the guards count it so: the
+// work that was to be undone is never committed (nothing more inside that transaction
+// is), and once no guard owns the transaction, the next guard or statement undoes it
+// all before it runs (or fails while the engine still refuses).
+TEST_F(TransactionTest, ARefusedRollbackLeavesItsLevelOpenUntilItIsDone)
+{
+    struct Case {
+        const char *what;
+        bool innerRollbackRefused;
+        bool secondInner;       // another guard inside the outer one, after the refusal
+        bool outerCommits;
+        bool refusedAtOuterEnd; // the refusal still holds when the outer guard ends
+        bool nextByStatement;   // "next" is stored by a plain statement, not in a guard
+    };
+    const std::vector<Case> cases = {
+        {"inner refused, outer commits later", true, false, true, false, false},
+        {"inner refused, a second inner guard", true, true, true, false, false},
+        {"inner and outer refused", true, false, false, true, false},
+        {"inner refused, outer commit and rollback refused", true, false, true, true, false},
+        {"outer refused", false, false, false, true, false},
+        {"outer refused, then a plain statement", false, false, false, true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        connection.execute(QStringLiteral("DELETE FROM CUSGUP WHERE CUSGUP_ID>1"));
+        {
+            RollbackRefusal refusal(connection);
+            {
+                Transaction outer(connection);
+                addGroup(QStringLiteral("outer"));
+                {
+                    Transaction inner(connection);
+                    addGroup(QStringLiteral("inner"));
+                    if (!c.innerRollbackRefused)
+                        inner.commit();
+                    refusal.on = c.innerRollbackRefused;
+                }
+                refusal.on = c.refusedAtOuterEnd;
+                if (c.secondInner) {
+                    EXPECT_THROW(Transaction{connection}, DbError);
+                }
+                addGroup(QStringLiteral("after"));
+                if (c.outerCommits) {
+                    EXPECT_THROW(outer.commit(), DbError); // the inner work is still there
+                }
+            }
+            if (c.refusedAtOuterEnd) { // never inside the transaction left open
+                EXPECT_THROW(Transaction{connection}, DbError);
+                EXPECT_THROW(addGroup(QStringLiteral("lost")), DbError);
+            }
+            refusal.on = false;
+            if (c.nextByStatement) {
+                addGroup(QStringLiteral("next"));
+            } else {
+                Transaction next(connection);
+                addGroup(QStringLiteral("next"));
+                next.commit();
+            }
+        }
+        EXPECT_EQ(storedGroups(), QStringList{QStringLiteral("next")});
+        EXPECT_TRUE(sqlite3_get_autocommit(connection.handle())) << "a transaction was left open";
+    }
+}
+
+// A transaction whose rollback is refused ends with the connection: closing the file
+// undoes it, and the file opens again without it.
+TEST_F(TransactionTest, DisconnectingEndsATransactionWhoseRollbackWasRefused)
+{
+    {
+        RollbackRefusal refusal(connection);
+        refusal.on = true;
+        Transaction abandoned(connection);
+        addGroup(QStringLiteral("abandoned"));
+    }
+    connection.disconnect();
+    connection.connect();
+    EXPECT_EQ(storedGroups(), QStringList());
+    Transaction again(connection);
+    addGroup(QStringLiteral("stored"));
+    again.commit();
+    EXPECT_EQ(storedGroups(), QStringList{QStringLiteral("stored")});
+}
+
 } // namespace

@@ -45,6 +45,53 @@ Seen look(QFileDialog *dialog)
     return seen;
 }
 
+// One showing of the open-file dialog: what it returned and what the user saw.
+struct Showing {
+    std::optional<QString> chosen;
+    Seen seen;
+    bool fired = false;    // the dialog showed
+    bool leftOpen = false; // it had to be closed for the test
+};
+
+// Shows `dialog`'s open-file dialog, types `typed` into its name field as an input
+// method commits it, and does `act`.
+Showing showOpenFile(platform::QtFileDialog &dialog, QPointer<QWidget> &owner, const QString &startFolder, Act act,
+                     const QString &typed)
+{
+    Showing showing;
+    ModalProbe<QFileDialog> probe([&](QFileDialog *shown) {
+        showing.seen = look(shown);
+        auto *name = shown->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        auto *buttons = shown->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
+        if (!name || !buttons) {
+            shown->reject();
+            return;
+        }
+        // Chinese is typed through an input method, which commits the text at once.
+        name->setFocus();
+        QInputMethodEvent commit;
+        commit.setCommitString(typed);
+        QCoreApplication::sendEvent(name, &commit);
+        QPushButton *open = buttons->button(QDialogButtonBox::Open);
+        showing.seen.openEnabled = open && open->isEnabled();
+        switch (act) {
+        case Act::TypeAndOpen:
+            QTest::mouseClick(open, Qt::LeftButton);
+            break;
+        case Act::Cancel:
+            QTest::mouseClick(buttons->button(QDialogButtonBox::Cancel), Qt::LeftButton);
+            break;
+        case Act::DestroyOwner:
+            delete owner.data();
+            break;
+        }
+    });
+    showing.chosen = dialog.openFile(owner, startFolder);
+    showing.fired = probe.fired();
+    showing.leftOpen = probe.leftOpen();
+    return showing;
+}
+
 } // namespace
 
 class QtFileDialogTest : public QObject {
@@ -53,6 +100,7 @@ class QtFileDialogTest : public QObject {
 private slots:
     void openFile_data();
     void openFile();
+    void startsInTheFolderLastUsed();
 };
 
 void QtFileDialogTest::openFile_data()
@@ -68,6 +116,12 @@ void QtFileDialogTest::openFile_data()
         << Act::TypeAndOpen << "<root>/其他/已有 文件.doc" << "其他/已有 文件.doc" << false;
     QTest::newRow("existing file in the start folder")
         << Act::TypeAndOpen << "备份.mdb" << "起始/备份.mdb" << true;
+    QTest::newRow("typed name with quotes in it")
+        << Act::TypeAndOpen << "说 \"你好\" 吧.txt" << "起始/说 \"你好\" 吧.txt" << true;
+    QTest::newRow("typed full path with a quote in it")
+        << Act::TypeAndOpen << "<root>/其他/5\" 软盘.img" << "其他/5\" 软盘.img" << true;
+    QTest::newRow("typed full path in quotes, as copied")
+        << Act::TypeAndOpen << "\"<root>/其他/已有 文件.doc\"" << "其他/已有 文件.doc" << true;
     QTest::newRow("cancel") << Act::Cancel << "备份.mdb" << QString() << true;
     QTest::newRow("owner destroyed while open") << Act::DestroyOwner << QString() << QString() << true;
 }
@@ -95,41 +149,14 @@ void QtFileDialogTest::openFile()
     if (owner)
         owner->show();
 
-    Seen seen;
-    ModalProbe<QFileDialog> probe([&](QFileDialog *dialog) {
-        seen = look(dialog);
-        auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-        auto *buttons = dialog->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
-        if (!name || !buttons) {
-            dialog->reject();
-            return;
-        }
-        // Chinese is typed through an input method, which commits the text at once.
-        name->setFocus();
-        QInputMethodEvent commit;
-        commit.setCommitString(typed);
-        QCoreApplication::sendEvent(name, &commit);
-        QPushButton *open = buttons->button(QDialogButtonBox::Open);
-        seen.openEnabled = open && open->isEnabled();
-        switch (act) {
-        case Act::TypeAndOpen:
-            QTest::mouseClick(open, Qt::LeftButton);
-            break;
-        case Act::Cancel:
-            QTest::mouseClick(buttons->button(QDialogButtonBox::Cancel), Qt::LeftButton);
-            break;
-        case Act::DestroyOwner:
-            delete owner.data();
-            break;
-        }
-    });
-
     platform::QtFileDialog dialog;
-    const std::optional<QString> chosen = dialog.openFile(owner, startFolder);
+    const Showing showing = showOpenFile(dialog, owner, startFolder, act, typed);
     delete owner.data();
+    const std::optional<QString> &chosen = showing.chosen;
+    const Seen &seen = showing.seen;
 
-    QVERIFY(probe.fired());
-    QVERIFY(!probe.leftOpen());
+    QVERIFY(showing.fired);
+    QVERIFY(!showing.leftOpen);
     if (expected.isNull())
         QCOMPARE(chosen, std::nullopt);
     else
@@ -141,6 +168,39 @@ void QtFileDialogTest::openFile()
     if (!typed.isEmpty())
         QVERIFY(seen.openEnabled);
     QCOMPARE(QDir::currentPath(), currentBefore);
+}
+
+// Without a start folder of its caller's, the dialog starts in the folder of the file
+// chosen last (a cancel changes nothing), and before any choice in the home folder.
+void QtFileDialogTest::startsInTheFolderLastUsed()
+{
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    const QDir rootDir(root.path());
+    QVERIFY(rootDir.mkpath(QStringLiteral("起始")) && rootDir.mkpath(QStringLiteral("其他")));
+    const QString startFolder = rootDir.filePath(QStringLiteral("起始"));
+    const QString otherFolder = rootDir.filePath(QStringLiteral("其他"));
+    QPointer<QWidget> none;
+    platform::QtFileDialog dialog;
+
+    struct Step {
+        QString startFolder; // the caller's
+        Act act;
+        QString typed;
+        QString startsIn;
+    };
+    const Step steps[] = {
+        {QString(), Act::TypeAndOpen, otherFolder + QStringLiteral("/甲.txt"), QDir::homePath()},
+        {QString(), Act::Cancel, QString(), otherFolder},
+        {QString(), Act::TypeAndOpen, QStringLiteral("乙.txt"), otherFolder},
+        {startFolder, Act::TypeAndOpen, QStringLiteral("丙.txt"), startFolder},
+        {QString(), Act::Cancel, QString(), startFolder},
+    };
+    for (const Step &step : steps) {
+        const Showing showing = showOpenFile(dialog, none, step.startFolder, step.act, step.typed);
+        QVERIFY(showing.fired);
+        QCOMPARE(showing.seen.directory, QDir(step.startsIn).absolutePath());
+    }
 }
 
 QTEST_MAIN(QtFileDialogTest)

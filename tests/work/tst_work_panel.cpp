@@ -728,19 +728,23 @@ private slots:
         }
     }
 
-    // "+" attaches to the task current when it was pressed, or to none if it is gone.
+    // "+" attaches to the task current when it was pressed, or to none if it is gone
+    // from the list or, deleted by another program, from the file (the user is told).
     void attachGoesToTheTaskOfThePress_data()
     {
         QTest::addColumn<QString>("meanwhile");
         QTest::addColumn<int>("filesOfTask1");
-        QTest::newRow("moved to another task") << "move" << 3;
-        QTest::newRow("no longer listed") << "search" << 2;
+        QTest::addColumn<bool>("told");
+        QTest::newRow("moved to another task") << "move" << 3 << false;
+        QTest::newRow("no longer listed") << "search" << 2 << false;
+        QTest::newRow("deleted by another program") << "delete" << 2 << true;
     }
 
     void attachGoesToTheTaskOfThePress()
     {
         QFETCH(QString, meanwhile);
         QFETCH(int, filesOfTask1);
+        QFETCH(bool, told);
         Harness h;
         h.showPanel();
         QFile file(h.db.folder() + QStringLiteral("/a.txt"));
@@ -749,14 +753,22 @@ private slots:
         h.fileDialog.whileOpen = [&] {
             if (meanwhile == QLatin1String("move"))
                 h.tasks().moveTo(1);
-            else
+            else if (meanwhile == QLatin1String("search"))
                 h.search(1, QStringLiteral("整理"));
+            else
+                h.window.connection().execute(QStringLiteral("DELETE FROM WRKHF WHERE WRKHF_ID=1"));
         };
 
         h.click(h.panel().attachButton());
 
         QCOMPARE(h.count(QStringLiteral("SELECT COUNT(*) FROM WRKFLE WHERE WRKFLE_CDE=1")), filesOfTask1);
         QCOMPARE(h.count(QStringLiteral("SELECT COUNT(*) FROM WRKFLE WHERE WRKFLE_CDE=2")), 0);
+        QTest::qWait(0); // a notice comes from the event loop
+        QCOMPARE(h.boxes.calls.size(), told ? 1 : 0);
+        if (told) {
+            QCOMPARE(h.boxes.calls.first().caption, QStringLiteral("提示"));
+            QVERIFY(h.boxes.calls.first().text.startsWith(QStringLiteral("要保存的记录在数据库中已不存在")));
+        }
         // Whatever is shown belongs to the task shown.
         const qint64 shown = h.currentTask();
         QCOMPARE(h.count(QStringLiteral("SELECT COUNT(*) FROM WRKFLE WHERE WRKFLE_CDE=%1").arg(shown)),
