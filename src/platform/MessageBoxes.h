@@ -1,6 +1,10 @@
 // The program's message boxes: a question with a choice of buttons, the plain notice
 // and the standard error box. Every box of the program goes through this interface;
-// QtMessageBoxes shows real ones, the tests script the answers.
+// QtMessageBoxes shows real ones, the tests script the answers. While the program is
+// ending (platform::terminationRequested()) nobody may be there to answer: a box is
+// not shown, or one open when the request came is closed; its text goes to standard
+// error and the call returns escapeAnswer(buttons), the answer that changes nothing
+// further. A caller that must act otherwise while ending asks terminationRequested().
 #pragma once
 
 #include <QFlags>
@@ -29,7 +33,7 @@ public:
     Q_DISABLE_COPY_MOVE(MessageBoxes)
 
     // Shows a box owned by `owner` (none: a box of the application) and returns the
-    // button chosen. Closing it without a choice (Escape, the close button) answers
+    // button chosen; never waits while the program is ending. Closing it without a choice (Escape, the close button) answers
     // escapeAnswer(buttons). No buttons at all means OK alone.
     Button ask(QWidget *owner, const QString &caption, const QString &text, Buttons buttons,
                Icon icon);
@@ -57,6 +61,11 @@ protected:
     // Shows one box and returns the button chosen; `buttons` is never empty.
     virtual Button present(Kind kind, QWidget *owner, const QString &caption, const QString &text,
                            Buttons buttons, Icon icon) = 0;
+
+private:
+    // Shows the box, or writes it to standard error while the program is ending.
+    Button answer(Kind kind, QWidget *owner, const QString &caption, const QString &text, Buttons buttons,
+                  Icon icon);
 };
 
 } // namespace platform

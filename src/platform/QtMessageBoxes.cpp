@@ -2,6 +2,7 @@
 #include "QtMessageBoxes.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QMessageBox>
 #include <QPointer>
 #include <QScopeGuard>
@@ -65,10 +66,13 @@ MessageBoxes::Button QtMessageBoxes::present(Kind, QWidget *owner, const QString
 {
     const Button escape = escapeAnswer(buttons);
 
+    // A box of the application still stands over the window the user acts in: the
+    // window manager keeps it above that window instead of leaving it anywhere.
+    QWidget *parent = owner ? owner : QApplication::activeWindow();
     // Held through a guarded pointer: a tick inside the box's event loop may destroy
-    // the owner, and the box with it.
+    // the parent, and the box with it.
     QPointer<QMessageBox> box =
-        new QMessageBox(toQtIcon(icon), caption, text, toQtButtons(buttons), owner);
+        new QMessageBox(toQtIcon(icon), caption, text, toQtButtons(buttons), parent);
     const auto cleanup = qScopeGuard([&box] { delete box.data(); });
     box->setTextFormat(Qt::PlainText);
     box->setWindowModality(owner ? Qt::WindowModal : Qt::ApplicationModal);

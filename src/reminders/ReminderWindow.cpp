@@ -9,6 +9,7 @@
 #include "platform/Clock.h"
 #include "platform/Guard.h"
 #include "platform/MessageBoxes.h"
+#include "platform/TopmostWindow.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -48,8 +49,9 @@ controls::GridColumn listColumn(const QString &caption, int width, controls::Col
 } // namespace
 
 TFRM_NTE::TFRM_NTE(ReminderServices services)
-    : QWidget(nullptr, Qt::Window | Qt::WindowStaysOnTopHint), services_(std::move(services)),
-      nteQuy_(services_.connection, data::WriteMode::Immediate, QStringLiteral("Nte_Quy"))
+    : QWidget(nullptr, Qt::Window), services_(std::move(services)),
+      nteQuy_(services_.connection, data::WriteMode::Immediate, QStringLiteral("Nte_Quy")),
+      topmost_(new platform::TopmostWindow(*this))
 {
     setObjectName(QStringLiteral("FRM_NTE"));
     setWindowTitle(QStringLiteral("提醒信息"));
@@ -111,8 +113,7 @@ void TFRM_NTE::Timer1Timer()
     reportedFailure_.clear();
     if (due.empty())
         return;
-    show();
-    raise();
+    topmost_->bringToFront();
     for (const Reminder &reminder : due) {
         const int row = gt_Note_->appendRow({reminder.type, reminder.title, data::programDate(reminder.moment.date()),
                                              data::programTime(reminder.moment.time()), QString::number(reminder.id)});

@@ -1,7 +1,8 @@
-// The reminder window: a topmost window of its own, hidden until a task or memo
-// reminder falls due, that lists every reminder of the run and jumps to the item of a
-// clicked row. Its timer checks each second of the clock once, catching up seconds a
-// busy thread, a failed check or a paused timer left behind.
+// The reminder window: a topmost window of its own (yet below the program's modal
+// boxes), hidden until a task or memo reminder falls due, that lists every reminder of
+// the run and jumps to the item of a clicked row. Its timer checks each second of the
+// clock once, catching up seconds a busy thread, a failed check or a paused timer left
+// behind.
 #pragma once
 
 #include "data/Dataset.h"
@@ -17,6 +18,7 @@ class Connection;
 namespace platform {
 class Clock;
 class MessageBoxes;
+class TopmostWindow;
 }
 namespace controls {
 class UnboundGrid;
@@ -70,6 +72,7 @@ private:
 
     ReminderServices services_;
     data::Dataset nteQuy_; // Nte_Quy: read only, reset on every check
+    platform::TopmostWindow *topmost_; // owned by the window: above every window but the program's boxes
     controls::UnboundGrid *gt_Note_ = nullptr;
     QTimer timer1_;
     QDateTime lastChecked_;      // the last second whose check succeeded

@@ -143,6 +143,7 @@ void TestLayers::platformCallsStayInPlatform_data()
         << QStringLiteral("#\\s*include\\s*<(unistd\\.h|fcntl\\.h|signal\\.h|csignal|io\\.h|windows\\.h|poll\\.h|sys/[^>]+)>");
     QTest::newRow("signals, file descriptors, syncing")
         << QStringLiteral("(\\b|::)(signal|sigaction|fsync|fdatasync|isatty|fileno|_isatty|_fileno|dup2?|pipe|socketpair)\\s*\\(");
+    QTest::newRow("window manager states") << QStringLiteral("\\bWindowStaysOnTopHint\\b|\\bWindowMinimized\\b");
 }
 
 // Outside src/platform, neither the program nor the benchmarks make these calls.

@@ -75,6 +75,7 @@ private slots:
     void ask();
     void standardBoxes_data();
     void standardBoxes();
+    void boxOfTheApplicationStandsOverTheActiveWindow();
 };
 
 void QtMessageBoxesTest::initTestCase()
@@ -241,6 +242,30 @@ void QtMessageBoxesTest::standardBoxes()
     QCOMPARE(seen.icon, qtIcon);
     QCOMPARE(seen.buttonTexts, QStringList{QStringLiteral("确定")});
     QCOMPARE(seen.parent, &owner);
+}
+
+// Without an owner the box still belongs to the window the user acts in, so the
+// window manager keeps it above that window; it stays modal to the whole application.
+void QtMessageBoxesTest::boxOfTheApplicationStandsOverTheActiveWindow()
+{
+    QWidget window;
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    Seen seen;
+    ModalProbe<QMessageBox> probe([&](QMessageBox *box) {
+        seen = look(box);
+        QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+    });
+
+    platform::QtMessageBoxes boxes;
+    QCOMPARE(boxes.ask(nullptr, QStringLiteral("还原确认"), QStringLiteral("确定要做还原数据库操作吗？"),
+                       MessageBoxes::OkCancel, Icon::Question),
+             Button::Ok);
+
+    QVERIFY(probe.fired());
+    QCOMPARE(seen.parent, &window);
+    QCOMPARE(seen.modality, Qt::ApplicationModal);
 }
 
 QTEST_MAIN(QtMessageBoxesTest)

@@ -15,6 +15,7 @@
 #include <QDialog>
 #include <QStackedWidget>
 #include <QTableView>
+#include <QWindow>
 #include <QtTest>
 
 using reminders::TFRM_NTE;
@@ -111,6 +112,9 @@ private slots:
     void failingCheckReportedOnce();
     void noCheckWithoutDatabase();
     void clickUnderModalDialogDoesNothing();
+    void givesWayToModalBoxes();
+    void dueReminderRestoresMinimisedWindow_data();
+    void dueReminderRestoresMinimisedWindow();
     void closingMainWindowEndsProgram();
 };
 
@@ -345,6 +349,72 @@ void ReminderWindowTest::clickUnderModalDialogDoesNothing()
     confirmation.close();
     h.reminder.gt_NoteCellClick(0);
     QCOMPARE(stack->currentWidget()->objectName(), QStringLiteral("gb_Work"));
+}
+
+// Above every window, but never above a box or dialog that waits for the user: the
+// window is an ordinary one while a modal box is open, and on top again afterwards.
+void ReminderWindowTest::givesWayToModalBoxes()
+{
+    testing_support::TestDatabase db;
+    Harness h(db.folder());
+    h.show();
+    h.tickAt(QStringLiteral("15:45:12.100"));
+    QVERIFY(h.reminder.isVisible());
+    const auto onTop = [&h] { return h.reminder.windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint); };
+    QVERIFY(onTop());
+
+    // A box of the main window, then one of the whole application; a reminder falls
+    // due while each is open.
+    const struct {
+        Qt::WindowModality modality;
+        const char *due;
+    } boxes[] = {{Qt::WindowModal, "15:45:13.000"}, {Qt::ApplicationModal, "15:45:15.000"}};
+    for (const auto &box : boxes) {
+        QDialog question(&h.window);
+        question.setWindowModality(box.modality);
+        question.show();
+        QVERIFY(!onTop());
+        const int rows = h.list().rowCount();
+        h.tickAt(QString::fromLatin1(box.due));
+        QCOMPARE(h.list().rowCount(), rows + 1);
+        QVERIFY(!onTop());
+        // A click on the reminder window hands the front and the keys back to the box.
+        QApplication::setActiveWindow(&h.reminder);
+        QTRY_COMPARE(QApplication::activeWindow(), &question);
+        question.close();
+        QVERIFY(onTop());
+    }
+}
+
+void ReminderWindowTest::dueReminderRestoresMinimisedWindow_data()
+{
+    QTest::addColumn<bool>("boxOpen");
+    QTest::newRow("at once") << false;
+    QTest::newRow("once the open box is answered") << true;
+}
+
+// A reminder falling due shows the window the user minimised; never over a box that
+// waits for an answer, where it would take the box's keys.
+void ReminderWindowTest::dueReminderRestoresMinimisedWindow()
+{
+    QFETCH(bool, boxOpen);
+    testing_support::TestDatabase db;
+    Harness h(db.folder());
+    h.show();
+    h.tickAt(QStringLiteral("15:45:12.100"));
+    h.reminder.showMinimized();
+    QVERIFY(h.reminder.isMinimized());
+    QDialog question(&h.window);
+    question.setWindowModality(Qt::WindowModal);
+    if (boxOpen)
+        question.show();
+
+    h.tickAt(QStringLiteral("15:45:13.000"));
+    QCOMPARE(h.titles().last(), QStringLiteral("打电话"));
+    QCOMPARE(h.reminder.isMinimized(), boxOpen);
+    question.close();
+    QVERIFY(h.reminder.isVisible());
+    QVERIFY(!h.reminder.isMinimized());
 }
 
 void ReminderWindowTest::closingMainWindowEndsProgram()
