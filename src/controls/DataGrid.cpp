@@ -8,6 +8,7 @@
 #include "GridHeader.h"
 #include "GridTableView.h"
 #include "ResourceStrings.h"
+#include "ShownText.h"
 #include "TextWidthMeter.h"
 #include "data/Dataset.h"
 #include "platform/SystemClock.h"
@@ -357,7 +358,7 @@ void DataGrid::showFilterDropDown(int column)
     const ColumnKind kind = model_->column(column).kind;
     std::vector<std::pair<QString, QVariant>> values;
     for (QVariant &value : model_->distinctValues(column)) {
-        QString text = columnText(kind, value);
+        QString text = shownText(columnText(kind, value));
         values.emplace_back(std::move(text), std::move(value));
     }
     auto *dropDown = new FilterDropDown(std::move(values), this);
@@ -533,7 +534,10 @@ void DataGrid::bestFit()
 
 void DataGrid::fitColumn(int column, int contentWidth)
 {
-    view_->setColumnWidth(column, qMax(view_->horizontalHeader()->sectionSizeHint(column), contentWidth));
+    // Never narrower than the caption, and never wider than the rows' visible area: a long
+    // text would push the other columns off to the side.
+    const int area = view_->viewport()->width();
+    view_->setColumnWidth(column, qMax(view_->horizontalHeader()->sectionSizeHint(column), qMin(contentWidth, area)));
 }
 
 // --- keyboard insert, delete and cancel ---

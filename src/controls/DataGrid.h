@@ -95,7 +95,8 @@ public:
     // The filter builder for the whole filter ("Customize..." in the filter panel).
     void customizeFilter();
 
-    // Sizes every visible column to its caption and to all its cells as displayed.
+    // Sizes every visible column to its caption and to all its cells as displayed, at
+    // most as wide as the rows' visible area (and never narrower than the caption).
     void bestFit();
 
 signals:
@@ -118,7 +119,7 @@ private:
     void keepCursorInView();    // moves the cursor to a shown row near nearRow_ when its row is hidden
     void headerClicked(int column);
     void updateFilterPanel();
-    void fitColumn(int column, int contentWidth); // as wide as the caption needs, or the content
+    void fitColumn(int column, int contentWidth); // the content's width, between the caption's and the view's
     void customFilter(int column);
     FilterValueKind valueKind(int column) const;
     QStringList valueTexts(int column) const;

@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QComboBox>
 #include <QFrame>
 #include <QImage>
@@ -1304,6 +1305,108 @@ private slots:
             QVERIFY2(width > widest && width >= caption, qPrintable(grid.column(c).caption));
             QVERIFY2(width <= qMax(widest + 24, caption), qPrintable(grid.column(c).caption));
         }
+    }
+
+    // A text of `length` characters without a line break: words, Chinese and digits.
+    static QString longText(int length)
+    {
+        const QString words = QStringLiteral("客户备注 note 12 ");
+        QString text;
+        text.reserve(length + words.size());
+        while (text.size() < length)
+            text += words;
+        text.truncate(length);
+        return text;
+    }
+
+    void bestFitStaysBetweenCaptionAndView_data()
+    {
+        QTest::addColumn<int>("length"); // of the one name shown; -1: no row shown
+        QTest::addColumn<bool>("wholeView"); // wider than the view: fitted to the view
+        QTest::newRow("a 500-character name") << 500 << true;
+        QTest::newRow("a 100,000-character name") << 100'000 << true;
+        QTest::newRow("a 5,000,000-character name") << 5'000'000 << true;
+        QTest::newRow("a short name") << 3 << false;
+        QTest::newRow("no row shown") << -1 << false;
+    }
+
+    void bestFitStaysBetweenCaptionAndView()
+    {
+        QFETCH(int, length);
+        QFETCH(bool, wholeView);
+        if (length >= 0)
+            execute(QStringLiteral("UPDATE CUSHF SET CUSHF_NAM=:N WHERE CUSHF_NAM='Chen'"), {{QStringLiteral("N"), longText(length)}});
+        DataGrid &grid = contactGrid();
+        arrange(grid, View{-1, SortState::None, length >= 0 ? QStringLiteral("139") : QStringLiteral("none")});
+        QCOMPARE(grid.rowCount() > 0, length >= 0);
+        grid.view()->setColumnWidth(NameColumn, 7); // the fit may not keep an old width
+
+        QElapsedTimer clock;
+        clock.start();
+        grid.bestFit();
+        grid.view()->viewport()->repaint();
+        QVERIFY2(clock.elapsed() < 1000, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
+
+        GridHeader *h = header(grid);
+        const int width = grid.view()->columnWidth(NameColumn);
+        const int caption = h->sectionSizeHint(NameColumn);
+        const int view = grid.view()->viewport()->width();
+        QVERIFY(view > caption);
+        QVERIFY2(width >= caption && width <= view, qPrintable(QStringLiteral("%1 px").arg(width)));
+        if (wholeView)
+            QCOMPARE(width, view);
+        else
+            QVERIFY(width < view / 2);
+        // The caption shows in full.
+        const int margin = h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);
+        QVERIFY(h->captionRect(NameColumn).width()
+                >= h->fontMetrics().horizontalAdvance(grid.column(NameColumn).caption) + 2 * margin);
+    }
+
+    void hugeValuesShowAPrefix_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("field");
+        QTest::newRow("text column") << int(NameColumn) << "CUSHF_NAM";
+        QTest::newRow("memo column") << int(MemoColumn) << "CUSHF_MEMO";
+    }
+
+    void hugeValuesShowAPrefix()
+    {
+        QFETCH(int, column);
+        QFETCH(QString, field);
+        const QString huge = longText(5'000'000);
+        execute(QStringLiteral("UPDATE CUSHF SET %1=:V WHERE CUSHF_NAM='Eve'").arg(field), {{QStringLiteral("V"), huge}});
+        QElapsedTimer clock;
+        clock.start();
+        DataGrid &grid = contactGrid();
+        grid.bestFit();
+        grid.view()->viewport()->repaint();
+        const int row = grid.view()->model()->rowCount() - 1; // Eve's
+        const QModelIndex cell = grid.view()->model()->index(row, column);
+        const QString tip = cell.data(Qt::ToolTipRole).toString();
+        QVERIFY2(clock.elapsed() < 1000, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
+
+        // The cell shows the start of the value, marked as cut.
+        const QString shown = grid.cellText(row, column);
+        QVERIFY(shown.size() < 2000);
+        QVERIFY(shown.endsWith(QChar(0x2026)));
+        QVERIFY(huge.startsWith(shown.chopped(1)));
+        QCOMPARE(cell.data(Qt::DisplayRole).toString(), shown);
+        QVERIFY(tip.isEmpty() || (tip.size() < 10'000 && huge.startsWith(tip.chopped(1))));
+        // The whole value stays the field's, for the editors and the filter.
+        QCOMPARE(cell.data(Qt::EditRole).toString(), huge);
+
+        // The column's filter drop-down lists it the same way, and choosing it filters by the whole value.
+        clock.restart();
+        QListView *list = openDropDown(grid, column);
+        QVERIFY(list);
+        list->viewport()->repaint();
+        QVERIFY2(clock.elapsed() < 1000, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
+        QVERIFY(clickItem(list, shown));
+        QCOMPARE(grid.rowCount(), 1);
+        QCOMPARE(grid.cellText(0, column), shown);
+        QVERIFY2(clock.elapsed() < 1000, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
     }
 
     // --- dragging ---
