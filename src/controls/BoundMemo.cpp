@@ -1,12 +1,10 @@
 // BoundMemo: every change of the text is the user's except while the field is shown.
 #include "BoundMemo.h"
 
-#include <QPlainTextEdit>
-
 namespace controls {
 
 BoundMemo::BoundMemo(QWidget *parent)
-    : BoundEditor(parent), edit_(new QPlainTextEdit(this))
+    : BoundEditor(parent), edit_(new MemoTextEdit(this))
 {
     edit_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     edit_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -18,17 +16,17 @@ BoundMemo::BoundMemo(QWidget *parent)
 
 QString BoundMemo::text() const
 {
-    return edit_->toPlainText();
+    return edit_->memoText();
 }
 
 void BoundMemo::showValue()
 {
-    edit_->setPlainText(link().text());
+    edit_->setMemoText(link().text());
 }
 
 std::optional<QVariant> BoundMemo::pendingValue()
 {
-    return textOrNull(edit_->toPlainText());
+    return textOrNull(edit_->memoText());
 }
 
 void BoundMemo::setPartsReadOnly(bool readOnly)

@@ -96,7 +96,8 @@ public:
     void customizeFilter();
 
     // Sizes every visible column to its caption and to all its cells as displayed, at
-    // most as wide as the rows' visible area (and never narrower than the caption).
+    // most as wide as the rows' visible area (and never narrower than the caption); a
+    // grid not shown yet has that bound applied when it is shown.
     void bestFit();
 
 signals:
@@ -120,6 +121,7 @@ private:
     void headerClicked(int column);
     void updateFilterPanel();
     void fitColumn(int column, int contentWidth); // the content's width, between the caption's and the view's
+    void boundFittedColumns();       // the visible area's bound on the widths fitted while hidden
     void customFilter(int column);
     FilterValueKind valueKind(int column) const;
     QStringList valueTexts(int column) const;
@@ -135,6 +137,7 @@ private:
     bool showingCursor_ = false;     // the view's current row is being set from the cursor
     bool cursorCheckQueued_ = false; // keepCursorInView() will run once the event loop is back
     int nearRow_ = 0;                // where the cursor was last shown, as displayed
+    bool boundWhenShown_ = false;    // fitted before it was shown: the visible area bounds the widths still
     data::Bookmark insertOrigin_;    // the row a keyboard insert came from; Escape goes back to it
     ErrorHandler errorHandler_;
     ConfirmHandler confirm_;

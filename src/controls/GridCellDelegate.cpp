@@ -2,13 +2,13 @@
 #include "GridCellDelegate.h"
 
 #include "DateTimeLine.h"
+#include "MemoTextEdit.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPlainTextEdit>
 #include <QSignalBlocker>
 
 namespace controls {
@@ -21,8 +21,8 @@ constexpr char kShownValue[] = "gridShownValue";
 // What the editor holds; a date or time line's text when it is no date or time.
 QVariant editorValue(const QWidget *editor)
 {
-    if (const auto *memo = qobject_cast<const QPlainTextEdit *>(editor))
-        return memo->toPlainText();
+    if (const auto *memo = qobject_cast<const MemoTextEdit *>(editor))
+        return memo->memoText();
     if (const auto *moment = qobject_cast<const DateTimeLine *>(editor))
         return moment->typedValue().value_or(QVariant(moment->text()));
     if (const auto *line = qobject_cast<const QLineEdit *>(editor))
@@ -77,7 +77,7 @@ QWidget *GridCellDelegate::createEditor(QWidget *parent, const QStyleOptionViewI
     QWidget *editor = nullptr;
     switch (kindOf_(index.column())) {
     case ColumnKind::Memo: {
-        auto *memo = new QPlainTextEdit(parent);
+        auto *memo = new MemoTextEdit(parent);
         memo->setTabChangesFocus(true); // Tab leaves the cell; Enter makes a new line
         editor = memo;
         break;
@@ -111,7 +111,7 @@ QWidget *GridCellDelegate::createEditor(QWidget *parent, const QStyleOptionViewI
         if (cell.isValid() && editorValue(editor) != editor->property(kShownValue))
             typed_(cell);
     };
-    if (auto *memo = qobject_cast<QPlainTextEdit *>(editor))
+    if (auto *memo = qobject_cast<MemoTextEdit *>(editor))
         connect(memo, &QPlainTextEdit::textChanged, editor, changed);
     else if (auto *line = qobject_cast<QLineEdit *>(editor))
         connect(line, &QLineEdit::textChanged, editor, changed);
@@ -132,8 +132,8 @@ void GridCellDelegate::setEditorData(QWidget *editor, const QModelIndex &index) 
     }
     const QString shown = value.toString();
     editor->setProperty(kShownValue, shown);
-    if (auto *memo = qobject_cast<QPlainTextEdit *>(editor))
-        memo->setPlainText(shown);
+    if (auto *memo = qobject_cast<MemoTextEdit *>(editor))
+        memo->setMemoText(shown);
     else if (auto *line = qobject_cast<QLineEdit *>(editor))
         line->setText(shown);
 }

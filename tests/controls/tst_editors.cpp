@@ -20,11 +20,14 @@
 #include <QAccessible>
 #include <QCalendarWidget>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QElapsedTimer>
 #include <QComboBox>
 #include <QFrame>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextBlock>
 #include <QTimeEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -39,6 +42,30 @@ using data::DatasetState;
 namespace {
 
 enum class Editor { Text, Memo, Date, DateTime, Time, FixedCombo, FreeCombo, Check };
+enum class HugeMemoEdit { None, TypeInTheMiddle, EnterInTheMiddle, BackspaceAtALineStart, DeleteAtALineEnd,
+                          CutAcrossLinesAndUndo, PasteALongParagraph };
+
+// A text of `length` characters without a line break: words, Chinese and digits.
+QString longParagraph(int length, const QString &words = QStringLiteral("客户备注 note 12 "))
+{
+    QString text;
+    text.reserve(length + words.size());
+    while (text.size() < length)
+        text += words;
+    text.truncate(length);
+    return text;
+}
+
+// Places the cursor at a document position; in a text without line breaks, every block
+// the editor holds after the first begins where the one before ends, so the text index
+// of a position is the position less its block number.
+qsizetype placeCursor(QPlainTextEdit *edit, int position)
+{
+    QTextCursor cursor(edit->document());
+    cursor.setPosition(position);
+    edit->setTextCursor(cursor);
+    return position - cursor.blockNumber();
+}
 
 // Where each kind of editor is bound: a table, its key (the rows' order) and a field.
 struct Binding {
@@ -134,6 +161,7 @@ struct Bench {
 } // namespace
 
 Q_DECLARE_METATYPE(Editor)
+Q_DECLARE_METATYPE(HugeMemoEdit)
 
 class EditorsTest : public QObject {
     Q_OBJECT
@@ -343,6 +371,92 @@ private slots:
         QVERIFY(!b->editor->isModified());
         b->dataset->post();
         QCOMPARE(storedValue(kind, 0), expected);
+        QVERIFY(b->errors.isEmpty());
+    }
+
+    void hugeMemoShowsAtOnceAndStaysWhole_data()
+    {
+        QTest::addColumn<HugeMemoEdit>("edit");
+        QTest::newRow("shown and left") << HugeMemoEdit::None;
+        QTest::newRow("a letter typed in the middle") << HugeMemoEdit::TypeInTheMiddle;
+        QTest::newRow("Enter in the middle") << HugeMemoEdit::EnterInTheMiddle;
+        QTest::newRow("Backspace at the start of a line") << HugeMemoEdit::BackspaceAtALineStart;
+        QTest::newRow("Delete at the end of a line") << HugeMemoEdit::DeleteAtALineEnd;
+        QTest::newRow("a cut across lines, undone") << HugeMemoEdit::CutAcrossLinesAndUndo;
+        QTest::newRow("a long paragraph pasted over it") << HugeMemoEdit::PasteALongParagraph;
+    }
+
+    // A memo of five million characters without a line break shows within a second, and
+    // what the user does to it is all that changes in the text.
+    void hugeMemoShowsAtOnceAndStaysWhole()
+    {
+        QFETCH(HugeMemoEdit, edit);
+        const QString huge = longParagraph(5'000'000);
+        connection.execute(u"UPDATE CUSHF SET CUSHF_MEMO=:M WHERE CUSHF_NAM='张三'"_qs, {{u"M"_qs, huge}});
+        QElapsedTimer clock;
+        clock.start();
+        auto b = bench(Editor::Memo);
+        auto *memo = qobject_cast<controls::BoundMemo *>(b->editor);
+        QVERIFY(b->focusEditor());
+        b->window.resize(500, 300);
+        memo->textEdit()->viewport()->repaint();
+        b->window.resize(420, 360);
+        memo->textEdit()->viewport()->repaint();
+        QVERIFY2(clock.elapsed() < 1000, qPrintable(u"%1 ms"_qs.arg(clock.elapsed())));
+        QCOMPARE(memo->text(), huge);
+        QTextDocument *document = memo->textEdit()->document();
+        QVERIFY(document->blockCount() > 10);
+
+        QString expected = huge;
+        switch (edit) {
+        case HugeMemoEdit::None:
+            break;
+        case HugeMemoEdit::TypeInTheMiddle:
+            expected.insert(placeCursor(memo->textEdit(), 2'345'678), u'x');
+            typeKeys(b->part(), u"x"_qs);
+            break;
+        case HugeMemoEdit::EnterInTheMiddle:
+            expected.insert(placeCursor(memo->textEdit(), 2'345'678), u'\n');
+            typeKeys(b->part(), u"\n"_qs);
+            break;
+        case HugeMemoEdit::BackspaceAtALineStart:
+            expected.remove(placeCursor(memo->textEdit(), document->findBlockByNumber(7).position()) - 1, 1);
+            typeKeys(b->part(), u"\b"_qs);
+            break;
+        case HugeMemoEdit::DeleteAtALineEnd: {
+            const QTextBlock line = document->findBlockByNumber(7);
+            expected.remove(placeCursor(memo->textEdit(), line.position() + line.length() - 1), 1);
+            QTest::keyClick(b->part(), Qt::Key_Delete);
+            break;
+        }
+        case HugeMemoEdit::CutAcrossLinesAndUndo: {
+            const qsizetype from = placeCursor(memo->textEdit(), document->findBlockByNumber(3).position() + 17);
+            QTextCursor selection = memo->textEdit()->textCursor();
+            selection.setPosition(document->findBlockByNumber(6).position() + 5, QTextCursor::KeepAnchor);
+            const qsizetype to = selection.position() - selection.blockNumber();
+            memo->textEdit()->setTextCursor(selection);
+            QTest::keyClick(b->part(), Qt::Key_X, Qt::ControlModifier);
+            QCOMPARE(QApplication::clipboard()->text(), huge.sliced(from, to - from));
+            QCOMPARE(memo->text(), QString(huge).remove(from, to - from));
+            QTest::keyClick(b->part(), Qt::Key_Z, Qt::ControlModifier);
+            break;
+        }
+        case HugeMemoEdit::PasteALongParagraph: {
+            expected = longParagraph(3'000'000, u"另一段 other "_qs) + u"\n"_qs + longParagraph(30'000);
+            QApplication::clipboard()->setText(expected);
+            clock.restart();
+            b->selectAllAndType({});
+            QTest::keyClick(b->part(), Qt::Key_V, Qt::ControlModifier);
+            memo->textEdit()->viewport()->repaint();
+            QVERIFY2(clock.elapsed() < 1000, qPrintable(u"%1 ms"_qs.arg(clock.elapsed())));
+            break;
+        }
+        }
+
+        QCOMPARE(memo->text(), expected);
+        QVERIFY(b->leaveEditor());
+        QCOMPARE(b->fieldValue().toString(), expected);
+        QCOMPARE(b->dataset->state(), edit == HugeMemoEdit::None ? DatasetState::Browsing : DatasetState::Editing);
         QVERIFY(b->errors.isEmpty());
     }
 

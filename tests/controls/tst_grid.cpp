@@ -233,6 +233,18 @@ private:
         return read.rowCount() > 0 ? read.value(0) : QVariant(QStringLiteral("<no row>"));
     }
 
+    // A text of `length` characters without a line break: words, Chinese and digits.
+    static QString longText(int length)
+    {
+        const QString words = QStringLiteral("客户备注 note 12 ");
+        QString text;
+        text.reserve(length + words.size());
+        while (text.size() < length)
+            text += words;
+        text.truncate(length);
+        return text;
+    }
+
     static void restoreEnglishTexts()
     {
         for (int id = 0; id < int(Res::Count); ++id)
@@ -917,6 +929,27 @@ private slots:
         QVERIFY(errors_.isEmpty());
     }
 
+    void hugeMemoCellEditsQuickly()
+    {
+        const QString huge = longText(5'000'000);
+        execute(QStringLiteral("UPDATE CUSCAL SET CUSCAL_NOTE=:N WHERE CUSCAL_ID=1"), {{QStringLiteral("N"), huge}});
+        DataGrid &grid = callGrid();
+        QElapsedTimer clock;
+        clock.start();
+        auto *editor = qobject_cast<QPlainTextEdit *>(editCell(grid, 0, 2));
+        QVERIFY(editor);
+        editor->viewport()->repaint();
+        QVERIFY2(clock.elapsed() < 1000, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
+        QCOMPARE(dataset_->state(), data::DatasetState::Browsing); // opening it changed nothing
+
+        editor->moveCursor(QTextCursor::End);
+        QTest::keyClicks(editor, QStringLiteral("!"));
+        clickCell(grid, 2, 1); // leaving the row writes it
+
+        QCOMPARE(stored(QStringLiteral("SELECT CUSCAL_NOTE FROM CUSCAL WHERE CUSCAL_ID=1")).toString(), huge + u'!');
+        QVERIFY(errors_.isEmpty());
+    }
+
     // The visit log grid: a date column as narrow as the visit tab's and a time column.
     DataGrid &visitGrid()
     {
@@ -1307,43 +1340,41 @@ private slots:
         }
     }
 
-    // A text of `length` characters without a line break: words, Chinese and digits.
-    static QString longText(int length)
-    {
-        const QString words = QStringLiteral("客户备注 note 12 ");
-        QString text;
-        text.reserve(length + words.size());
-        while (text.size() < length)
-            text += words;
-        text.truncate(length);
-        return text;
-    }
-
     void bestFitStaysBetweenCaptionAndView_data()
     {
         QTest::addColumn<int>("length"); // of the one name shown; -1: no row shown
         QTest::addColumn<bool>("wholeView"); // wider than the view: fitted to the view
-        QTest::newRow("a 500-character name") << 500 << true;
-        QTest::newRow("a 100,000-character name") << 100'000 << true;
-        QTest::newRow("a 5,000,000-character name") << 5'000'000 << true;
-        QTest::newRow("a short name") << 3 << false;
-        QTest::newRow("no row shown") << -1 << false;
+        QTest::addColumn<bool>("hidden");    // fitted before the grid is shown
+        QTest::newRow("a 500-character name") << 500 << true << false;
+        QTest::newRow("a 100,000-character name") << 100'000 << true << false;
+        QTest::newRow("a 5,000,000-character name") << 5'000'000 << true << false;
+        QTest::newRow("a short name") << 3 << false << false;
+        QTest::newRow("no row shown") << -1 << false << false;
+        QTest::newRow("a 500-character name, fitted before the grid is shown") << 500 << true << true;
     }
 
     void bestFitStaysBetweenCaptionAndView()
     {
         QFETCH(int, length);
         QFETCH(bool, wholeView);
+        QFETCH(bool, hidden);
         if (length >= 0)
             execute(QStringLiteral("UPDATE CUSHF SET CUSHF_NAM=:N WHERE CUSHF_NAM='Chen'"), {{QStringLiteral("N"), longText(length)}});
         DataGrid &grid = contactGrid();
         arrange(grid, View{-1, SortState::None, length >= 0 ? QStringLiteral("139") : QStringLiteral("none")});
         QCOMPARE(grid.rowCount() > 0, length >= 0);
         grid.view()->setColumnWidth(NameColumn, 7); // the fit may not keep an old width
+        if (hidden)
+            grid.hide();
 
         QElapsedTimer clock;
         clock.start();
         grid.bestFit();
+        if (hidden) {
+            grid.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&grid));
+            QCoreApplication::processEvents();
+        }
         grid.view()->viewport()->repaint();
         QVERIFY2(clock.elapsed() < 1000, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
 
