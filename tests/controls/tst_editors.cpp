@@ -2,6 +2,7 @@
 // value reaches the field when the editor is left and before a post, the date editor's
 // calendar and its refusal of a text that is no date, the combo box's fixed list, the
 // check box, and no refresh while the dataset's controls are disabled.
+#include "LongText.h"
 #include "TestDatabase.h"
 #include "common/ChineseTexts.h"
 #include "controls/BoundCheckBox.h"
@@ -38,23 +39,13 @@ using controls::BoundEditor;
 using controls::Res;
 using data::Dataset;
 using data::DatasetState;
+using testing_support::longParagraph;
 
 namespace {
 
 enum class Editor { Text, Memo, Date, DateTime, Time, FixedCombo, FreeCombo, Check };
 enum class HugeMemoEdit { None, TypeInTheMiddle, EnterInTheMiddle, BackspaceAtALineStart, DeleteAtALineEnd,
                           CutAcrossLinesAndUndo, PasteALongParagraph };
-
-// A text of `length` characters without a line break: words, Chinese and digits.
-QString longParagraph(int length, const QString &words = QStringLiteral("客户备注 note 12 "))
-{
-    QString text;
-    text.reserve(length + words.size());
-    while (text.size() < length)
-        text += words;
-    text.truncate(length);
-    return text;
-}
 
 // Places the cursor at a document position; in a text without line breaks, every block
 // the editor holds after the first begins where the one before ends, so the text index

@@ -5,6 +5,7 @@
 // the one refresh after disabled controls, the empty-grid notice in both languages,
 // best fit, row dragging and errors that never leave the grid.
 #include "../platform/ModalProbe.h"
+#include "LongText.h"
 #include "TestDatabase.h"
 #include "common/ChineseTexts.h"
 #include "controls/DataGrid.h"
@@ -40,6 +41,7 @@
 using namespace controls;
 using data::Dataset;
 using testing_support::TestDatabase;
+using testing_support::longParagraph;
 
 namespace {
 
@@ -231,18 +233,6 @@ private:
         read.addSql(sql);
         read.open();
         return read.rowCount() > 0 ? read.value(0) : QVariant(QStringLiteral("<no row>"));
-    }
-
-    // A text of `length` characters without a line break: words, Chinese and digits.
-    static QString longText(int length)
-    {
-        const QString words = QStringLiteral("客户备注 note 12 ");
-        QString text;
-        text.reserve(length + words.size());
-        while (text.size() < length)
-            text += words;
-        text.truncate(length);
-        return text;
     }
 
     static void restoreEnglishTexts()
@@ -931,7 +921,7 @@ private slots:
 
     void hugeMemoCellEditsQuickly()
     {
-        const QString huge = longText(5'000'000);
+        const QString huge = longParagraph(5'000'000);
         execute(QStringLiteral("UPDATE CUSCAL SET CUSCAL_NOTE=:N WHERE CUSCAL_ID=1"), {{QStringLiteral("N"), huge}});
         DataGrid &grid = callGrid();
         QElapsedTimer clock;
@@ -1359,7 +1349,7 @@ private slots:
         QFETCH(bool, wholeView);
         QFETCH(bool, hidden);
         if (length >= 0)
-            execute(QStringLiteral("UPDATE CUSHF SET CUSHF_NAM=:N WHERE CUSHF_NAM='Chen'"), {{QStringLiteral("N"), longText(length)}});
+            execute(QStringLiteral("UPDATE CUSHF SET CUSHF_NAM=:N WHERE CUSHF_NAM='Chen'"), {{QStringLiteral("N"), longParagraph(length)}});
         DataGrid &grid = contactGrid();
         arrange(grid, View{-1, SortState::None, length >= 0 ? QStringLiteral("139") : QStringLiteral("none")});
         QCOMPARE(grid.rowCount() > 0, length >= 0);
@@ -1406,7 +1396,7 @@ private slots:
     {
         QFETCH(int, column);
         QFETCH(QString, field);
-        const QString huge = longText(5'000'000);
+        const QString huge = longParagraph(5'000'000);
         execute(QStringLiteral("UPDATE CUSHF SET %1=:V WHERE CUSHF_NAM='Eve'").arg(field), {{QStringLiteral("V"), huge}});
         QElapsedTimer clock;
         clock.start();
