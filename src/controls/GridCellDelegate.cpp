@@ -3,6 +3,7 @@
 
 #include "DateTimeLine.h"
 #include "MemoTextEdit.h"
+#include "TextLine.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -25,8 +26,8 @@ QVariant editorValue(const QWidget *editor)
         return memo->memoText();
     if (const auto *moment = qobject_cast<const DateTimeLine *>(editor))
         return moment->typedValue().value_or(QVariant(moment->text()));
-    if (const auto *line = qobject_cast<const QLineEdit *>(editor))
-        return line->text();
+    if (const auto *line = qobject_cast<const TextLine *>(editor))
+        return line->wholeText();
     return {};
 }
 
@@ -95,7 +96,7 @@ QWidget *GridCellDelegate::createEditor(QWidget *parent, const QStyleOptionViewI
         break;
     }
     case ColumnKind::Text: {
-        auto *line = new QLineEdit(parent); // also for numbers: the field reads the text
+        auto *line = new TextLine(parent); // also for numbers: the field reads the text
         line->setFrame(false);
         editor = line;
         break;
@@ -134,8 +135,8 @@ void GridCellDelegate::setEditorData(QWidget *editor, const QModelIndex &index) 
     editor->setProperty(kShownValue, shown);
     if (auto *memo = qobject_cast<MemoTextEdit *>(editor))
         memo->setMemoText(shown);
-    else if (auto *line = qobject_cast<QLineEdit *>(editor))
-        line->setText(shown);
+    else if (auto *line = qobject_cast<TextLine *>(editor))
+        line->setWholeText(shown);
 }
 
 void GridCellDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const

@@ -451,6 +451,33 @@ private slots:
         QVERIFY(b->errors.isEmpty());
     }
 
+    // A single line of five million characters shows its start at once, takes no typing
+    // and hands nothing over; the next row's value is editable again.
+    void hugeLineShowsItsStartReadOnly()
+    {
+        const QString huge = longParagraph(5'000'000);
+        connection.execute(u"UPDATE CUSHF SET CUSHF_NAM=:N WHERE CUSHF_NAM='张三'"_qs, {{u"N"_qs, huge}});
+        QElapsedTimer clock;
+        clock.start();
+        auto b = bench(Editor::Text);
+        auto *line = qobject_cast<controls::BoundTextEdit *>(b->editor)->lineEdit();
+        QVERIFY(b->focusEditor());
+        line->repaint();
+        QVERIFY2(clock.elapsed() < 1000, qPrintable(u"%1 ms"_qs.arg(clock.elapsed())));
+        QCOMPARE(shownText(b->editor), huge);
+        QVERIFY(line->isReadOnly());
+        QVERIFY(huge.startsWith(line->text().chopped(1)));
+
+        typeKeys(b->part(), u"x\b\b"_qs);
+        QVERIFY(b->leaveEditor());
+        QCOMPARE(b->dataset->state(), DatasetState::Browsing);
+        QCOMPARE(storedValue(Editor::Text, 0).toString(), huge);
+
+        b->dataset->moveTo(1);
+        QVERIFY(!line->isReadOnly());
+        QCOMPARE(shownText(b->editor), u"李四"_qs);
+    }
+
     void typedValueIsInTheRowPostedByAMove_data()
     {
         QTest::addColumn<Editor>("kind");

@@ -1116,6 +1116,50 @@ private slots:
                  QVariant(qlonglong(1)));
     }
 
+    void longTextCellsKeepTheirValue_data()
+    {
+        QTest::addColumn<int>("length");
+        QTest::addColumn<bool>("editable"); // else shown as its start, read-only
+        QTest::newRow("longer than a plain line takes") << 40'000 << true;
+        QTest::newRow("five million characters") << 5'000'000 << false;
+    }
+
+    void longTextCellsKeepTheirValue()
+    {
+        QFETCH(int, length);
+        QFETCH(bool, editable);
+        const QString value = longParagraph(length);
+        execute(QStringLiteral("UPDATE CUSCAL SET CUSCAL_TYP=:T WHERE CUSCAL_ID=1"), {{QStringLiteral("T"), value}});
+        DataGrid &grid = callGrid();
+        int posts = 0;
+        dataset_->setReaction(data::Reaction::AfterPost, [&](Dataset &d) {
+            ++posts;
+            d.writePendingRows();
+        });
+        const QString stored = QStringLiteral("SELECT CUSCAL_TYP FROM CUSCAL WHERE CUSCAL_ID=1");
+
+        // Opened and left: nothing is written.
+        QElapsedTimer clock;
+        clock.start();
+        auto *editor = qobject_cast<QLineEdit *>(editCell(grid, 0, 1));
+        QVERIFY(editor);
+        editor->repaint();
+        QVERIFY2(clock.elapsed() < 1000, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
+        QCOMPARE(editor->isReadOnly(), !editable);
+        clickCell(grid, 2, 1);
+        QCOMPARE(posts, 0);
+        QCOMPARE(this->stored(stored).toString(), value);
+
+        // Typed at its end: the whole text and the typing, or nothing at all.
+        editor = qobject_cast<QLineEdit *>(editCell(grid, 0, 1));
+        QVERIFY(editor);
+        editor->end(false);
+        QTest::keyClicks(editor, QStringLiteral("!"));
+        clickCell(grid, 2, 1);
+        QCOMPARE(this->stored(stored).toString(), editable ? value + u'!' : value);
+        QVERIFY(errors_.isEmpty());
+    }
+
     void escapeDropsTypedRow()
     {
         DataGrid &grid = callGrid();
