@@ -753,14 +753,14 @@ private slots:
         QCOMPARE(dataset_->currentRow(), home);
     }
 
-    void editableGridShowsTheFocusedCell_data()
+    void gridShowsTheFocusedCell_data()
     {
         QTest::addColumn<bool>("editable");
-        QTest::newRow("editable: framed") << true;
-        QTest::newRow("a list: the row only") << false;
+        QTest::newRow("editable") << true;
+        QTest::newRow("a list") << false;
     }
 
-    void editableGridShowsTheFocusedCell()
+    void gridShowsTheFocusedCell()
     {
         QFETCH(bool, editable);
         DataGrid &grid = callGrid();
@@ -778,7 +778,7 @@ private slots:
         const QRgb a = spot(1), b = spot(2);
         const int difference = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
                                          std::abs(qBlue(a) - qBlue(b))});
-        QCOMPARE(difference > 48, editable);
+        QVERIFY2(difference > 48, editable ? "editable" : "a list");
     }
 
     // --- the filter panel and the dialogs ---
