@@ -169,6 +169,10 @@ void GridCellDelegate::updateEditorGeometry(QWidget *editor, const QStyleOptionV
     case ColumnKind::Date:
     case ColumnKind::Time:
     case ColumnKind::DateTime:
+        // The whole value in view while it is edited, also in a column narrower than it.
+        if (const auto *moment = qobject_cast<const DateTimeLine *>(editor))
+            rect.setWidth(qMax(rect.width(), moment->wholeValueWidth()));
+        break;
     case ColumnKind::Text:
     case ColumnKind::Check:
         break;

@@ -1051,16 +1051,41 @@ private slots:
         QVERIFY(errors_.isEmpty());
     }
 
-    void cellEditorsFitTheirCells()
+    void cellEditorsShowTheWholeValue_data()
     {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("a date") << 0 << "2024/01/05";
+        QTest::newRow("a time") << 1 << "09:30:00";
+    }
+
+    void cellEditorsShowTheWholeValue()
+    {
+        QFETCH(int, column);
+        QFETCH(QString, shown);
         DataGrid &grid = visitGrid();
-        for (int c : {0, 1}) {
-            QWidget *editor = editCell(grid, 0, c);
-            QVERIFY(editor);
-            const QRect cell = grid.view()->visualRect(grid.view()->currentIndex());
-            QCOMPARE(editor->geometry(), cell);
-            QTest::keyClick(editor, Qt::Key_Escape);
-        }
+        // A column just as wide as the value's text (as the call log's 71 pixels are for its font).
+        grid.view()->setColumnWidth(column, grid.view()->fontMetrics().horizontalAdvance(shown));
+        auto *editor = qobject_cast<QLineEdit *>(editCell(grid, 0, column));
+        QVERIFY(editor);
+        QCOMPARE(editor->text(), shown);
+
+        // Over its cell, as high as the row, and wide enough for the value.
+        const QRect cell = grid.view()->visualRect(grid.view()->currentIndex());
+        QCOMPARE(editor->geometry().topLeft(), cell.topLeft());
+        QCOMPARE(editor->height(), cell.height());
+        QVERIFY(editor->width() >= cell.width());
+        // The cursor at the end has not scrolled the start away: the whole value is in view.
+        // (The line scrolls as it paints.)
+        editor->home(false);
+        editor->repaint();
+        const int start = editor->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+        editor->end(false);
+        editor->repaint();
+        const int end = editor->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+        QVERIFY2(qAbs(end - start - editor->fontMetrics().horizontalAdvance(shown)) <= 1,
+                 qPrintable(QStringLiteral("%1 of %2 px").arg(end - start).arg(editor->fontMetrics().horizontalAdvance(shown))));
+        QTest::keyClick(editor, Qt::Key_Escape);
     }
 
     void textEditReachesField_data()
