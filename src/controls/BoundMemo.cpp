@@ -3,12 +3,10 @@
 
 #include "LineBreaks.h"
 
-#include <QPlainTextEdit>
-
 namespace controls {
 
 BoundMemo::BoundMemo(QWidget *parent)
-    : BoundEditor(parent), edit_(new QPlainTextEdit(this))
+    : BoundEditor(parent), edit_(new MemoTextEdit(this))
 {
     edit_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     edit_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -20,17 +18,17 @@ BoundMemo::BoundMemo(QWidget *parent)
 
 QString BoundMemo::text() const
 {
-    return edit_->toPlainText();
+    return edit_->memoText();
 }
 
 void BoundMemo::showValue()
 {
-    edit_->setPlainText(link().text());
+    edit_->setMemoText(link().text());
 }
 
 std::optional<QVariant> BoundMemo::pendingValue(QString &)
 {
-    return textOrNull(withStoredLineBreaks(edit_->toPlainText(), link().text()));
+    return textOrNull(withStoredLineBreaks(edit_->memoText(), link().text()));
 }
 
 void BoundMemo::setPartsReadOnly(bool readOnly)

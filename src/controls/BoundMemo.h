@@ -1,10 +1,10 @@
-// A multi-line text editor bound to a field (QPlainTextEdit): lines wrap at the width,
-// a vertical scroll bar appears as needed, Enter starts a new line and Tab moves on.
+// A multi-line text editor bound to a field (MemoTextEdit, so that a text of megabytes
+// shows at once): lines wrap at the width, a vertical scroll bar appears as needed,
+// Enter starts a new line and Tab moves on.
 #pragma once
 
 #include "BoundEditor.h"
-
-class QPlainTextEdit;
+#include "MemoTextEdit.h"
 
 namespace controls {
 
@@ -13,7 +13,7 @@ class BoundMemo final : public BoundEditor {
 public:
     explicit BoundMemo(QWidget *parent = nullptr);
 
-    QPlainTextEdit *textEdit() const { return edit_; }
+    MemoTextEdit *textEdit() const { return edit_; }
     QString text() const;
 
 protected:
@@ -22,7 +22,7 @@ protected:
     void setPartsReadOnly(bool readOnly) override;
 
 private:
-    QPlainTextEdit *edit_; // the text, owned by the editor
+    MemoTextEdit *edit_; // the text, owned by the editor
 };
 
 } // namespace controls

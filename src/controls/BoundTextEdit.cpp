@@ -2,38 +2,36 @@
 // (typing, pasting, or a screen reader setting it); leaving hands the text over.
 #include "BoundTextEdit.h"
 
-#include <QLineEdit>
-#include <limits>
-
 namespace controls {
 
 BoundTextEdit::BoundTextEdit(QWidget *parent)
-    : BoundEditor(parent), edit_(new QLineEdit(this))
+    : BoundEditor(parent), edit_(new TextLine(this))
 {
-    edit_->setMaxLength(std::numeric_limits<int>::max());
     addPart(edit_, true);
     connect(edit_, &QLineEdit::textChanged, this, &BoundTextEdit::userEdited);
 }
 
 QString BoundTextEdit::text() const
 {
-    return edit_->text();
+    return edit_->wholeText();
 }
 
 void BoundTextEdit::showValue()
 {
-    edit_->setText(link().text());
+    edit_->setWholeText(link().text());
+    edit_->setReadOnly(partsReadOnly_ || edit_->isCut());
     edit_->home(false);
 }
 
 std::optional<QVariant> BoundTextEdit::pendingValue(QString &)
 {
-    return textOrNull(edit_->text());
+    return textOrNull(edit_->wholeText());
 }
 
 void BoundTextEdit::setPartsReadOnly(bool readOnly)
 {
-    edit_->setReadOnly(readOnly);
+    partsReadOnly_ = readOnly;
+    edit_->setReadOnly(readOnly || edit_->isCut());
 }
 
 } // namespace controls

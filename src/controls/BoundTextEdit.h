@@ -1,9 +1,9 @@
-// A single-line text editor bound to a field (QLineEdit); no length limit.
+// A single-line text editor bound to a field (TextLine): no length limit, and a value
+// too long to edit on one line shown as its start, read-only.
 #pragma once
 
 #include "BoundEditor.h"
-
-class QLineEdit;
+#include "TextLine.h"
 
 namespace controls {
 
@@ -12,7 +12,7 @@ class BoundTextEdit final : public BoundEditor {
 public:
     explicit BoundTextEdit(QWidget *parent = nullptr);
 
-    QLineEdit *lineEdit() const { return edit_; }
+    TextLine *lineEdit() const { return edit_; }
     QString text() const;
 
 protected:
@@ -21,7 +21,8 @@ protected:
     void setPartsReadOnly(bool readOnly) override;
 
 private:
-    QLineEdit *edit_; // the text, owned by the editor
+    TextLine *edit_;             // the text, owned by the editor
+    bool partsReadOnly_ = false; // the dataset takes no changes
 };
 
 } // namespace controls

@@ -8,6 +8,7 @@
 #include "GridHeader.h"
 #include "GridTableView.h"
 #include "ResourceStrings.h"
+#include "ShownText.h"
 #include "TextWidthMeter.h"
 #include "data/Dataset.h"
 #include "platform/SystemClock.h"
@@ -19,6 +20,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <atomic>
+#include <limits>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -385,7 +387,7 @@ void DataGrid::showFilterDropDown(int column)
     const ColumnKind kind = model_->column(column).kind;
     std::vector<std::pair<QString, QVariant>> values;
     for (QVariant &value : model_->distinctValues(column)) {
-        QString text = columnText(kind, value);
+        QString text = shownText(columnText(kind, value));
         values.emplace_back(std::move(text), std::move(value));
     }
     auto *dropDown = new FilterDropDown(std::move(values), this);
@@ -515,6 +517,9 @@ int widestText(const DatasetTableModel &model, int column, TextWidthMeter &meter
 
 void DataGrid::bestFit()
 {
+    // The widths are bounded by the rows' visible area, which a grid that is not shown
+    // yet does not have: there they are bounded once it is shown.
+    boundWhenShown_ = !view_->isVisible();
     const QStyle *style = view_->style();
     // Item views keep this much room around a cell's text.
     const int margin = 2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view_) + 1) + 2;
@@ -561,13 +566,28 @@ void DataGrid::bestFit()
 
 void DataGrid::fitColumn(int column, int contentWidth)
 {
-    view_->setColumnWidth(column, qMax(view_->horizontalHeader()->sectionSizeHint(column), contentWidth));
+    // Never narrower than the caption, and never wider than the rows' visible area: a long
+    // text would push the other columns off to the side.
+    const int area = view_->isVisible() ? view_->viewport()->width() : std::numeric_limits<int>::max();
+    view_->setColumnWidth(column, qMax(view_->horizontalHeader()->sectionSizeHint(column), qMin(contentWidth, area)));
+}
+
+void DataGrid::boundFittedColumns()
+{
+    if (!boundWhenShown_ || !view_->isVisible())
+        return;
+    boundWhenShown_ = false;
+    for (int c = 0; c < columnCount(); ++c)
+        if (!view_->isColumnHidden(c))
+            fitColumn(c, view_->columnWidth(c));
 }
 
 // --- keyboard insert, delete and cancel ---
 
 bool DataGrid::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == view_ && event->type() == QEvent::Show && boundWhenShown_)
+        QMetaObject::invokeMethod(this, &DataGrid::boundFittedColumns, Qt::QueuedConnection); // once laid out
     if (watched == view_ && event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
         const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;

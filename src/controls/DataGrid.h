@@ -99,7 +99,9 @@ public:
     // The filter builder for the whole filter ("Customize..." in the filter panel).
     void customizeFilter();
 
-    // Sizes every visible column to its caption and to all its cells as displayed.
+    // Sizes every visible column to its caption and to all its cells as displayed, at
+    // most as wide as the rows' visible area (and never narrower than the caption); a
+    // grid not shown yet has that bound applied when it is shown.
     void bestFit();
 
 signals:
@@ -125,7 +127,8 @@ private:
     void keepCursorInView();    // moves the cursor to a shown row near nearRow_ when its row is hidden
     void headerClicked(int column);
     void updateFilterPanel();
-    void fitColumn(int column, int contentWidth); // as wide as the caption needs, or the content
+    void fitColumn(int column, int contentWidth); // the content's width, between the caption's and the view's
+    void boundFittedColumns();       // the visible area's bound on the widths fitted while hidden
     void customFilter(int column);
     FilterValueKind valueKind(int column) const;
     QStringList valueTexts(int column) const;
@@ -141,6 +144,7 @@ private:
     bool showingCursor_ = false;     // the view's current row is being set from the cursor
     bool cursorCheckQueued_ = false; // keepCursorInView() will run once the event loop is back
     int nearRow_ = 0;                // where the cursor was last shown, as displayed
+    bool boundWhenShown_ = false;    // fitted before it was shown: the visible area bounds the widths still
     data::Bookmark insertOrigin_;    // the row a keyboard insert came from; Escape goes back to it
     ErrorHandler errorHandler_;
     ConfirmHandler confirm_;

@@ -1,6 +1,7 @@
 #include "DatasetTableModel.h"
 
 #include "GridSortKey.h"
+#include "ShownText.h"
 #include "data/Dataset.h"
 
 #include <QMimeData>
@@ -170,8 +171,8 @@ QString DatasetTableModel::cellText(int displayRow, int column) const
         return {};
     const GridColumn &c = columns_[size_t(column)];
     if (!c.hasField())
-        return c.displayText ? c.displayText(grid_, displayRow) : QString();
-    const QString text = columnText(c.kind, cellValue(displayRow, column));
+        return c.displayText ? shownText(c.displayText(grid_, displayRow)) : QString();
+    const QString text = shownText(columnText(c.kind, cellValue(displayRow, column)));
     return c.kind == ColumnKind::Memo ? oneLine(text) : text;
 }
 
@@ -379,7 +380,7 @@ QVariant DatasetTableModel::data(const QModelIndex &index, int role) const
     case Qt::ToolTipRole:
         if (c.kind != ColumnKind::Memo)
             return {};
-        return columnText(c.kind, cellValue(index.row(), index.column())); // the whole text, line breaks and all
+        return shownText(columnText(c.kind, cellValue(index.row(), index.column()))); // line breaks and all
     case Qt::TextAlignmentRole:
         return c.kind == ColumnKind::Check ? QVariant(int(Qt::AlignCenter)) : QVariant(int(Qt::AlignLeft | Qt::AlignVCenter));
     default:

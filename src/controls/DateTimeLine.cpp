@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QStyle>
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
@@ -90,6 +91,17 @@ void DateTimeLine::showValue(const QVariant &value)
     // Null shows empty; a stored text of no such value shows as it is.
     setText(moment.isValid() ? format(moment) : value.toString());
     home(false);
+}
+
+int DateTimeLine::wholeValueWidth() const
+{
+    // The room a line keeps beside its text is what its size hint adds to the seventeen
+    // 'x' it is made for; the cursor stands after the last character.
+    const QFontMetrics metrics = fontMetrics();
+    const int room = sizeHint().width() - 17 * metrics.horizontalAdvance(u'x');
+    const QString pattern = format(QDateTime(QDate(2000, 12, 28), QTime(20, 58, 58)));
+    return room + qMax(metrics.horizontalAdvance(pattern), metrics.horizontalAdvance(text()))
+        + style()->pixelMetric(QStyle::PM_TextCursorWidth, nullptr, this);
 }
 
 std::optional<QVariant> DateTimeLine::typedValue(const std::function<void(const QString &message)> &refuse) const

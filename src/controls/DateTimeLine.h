@@ -42,6 +42,10 @@ public:
     // ("Invalid Time" for a time) through `refuse` when one is given.
     std::optional<QVariant> typedValue(const std::function<void(const QString &message)> &refuse = {}) const;
 
+    // How wide the line must be to show a value of its pattern (or its text, when that is
+    // longer) whole, beside its margins and drop-down arrow.
+    int wholeValueWidth() const;
+
     // The drop-down calendar (dates only). It is made on first use: popup() is null until then.
     void showPopup();
     void hidePopup();

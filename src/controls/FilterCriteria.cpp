@@ -4,6 +4,7 @@
 // like", ...); every ordering and text test fails on it.
 #include "FilterCriteria.h"
 
+#include "ShownText.h"
 #include "data/DateText.h"
 
 #include <QJsonArray>
@@ -378,7 +379,7 @@ QString conditionText(const FilterNode &c, const std::function<QString(int)> &ca
 {
     const auto valueText = [](const QVariant &v) {
         // The filter text's own word; "<empty>" is the builder's, for its value boxes.
-        return isBlank(v) ? resourceString(Res::FilterBlank) : filterValueText(v);
+        return isBlank(v) ? resourceString(Res::FilterBlank) : shownText(filterValueText(v));
     };
     QString text = caption(c.column) + QLatin1Char(' ') + resourceString(operatorText(c.op));
     if (c.op == FilterOp::Between || c.op == FilterOp::NotBetween) {

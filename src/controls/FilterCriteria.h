@@ -81,6 +81,7 @@ public:
     // The filter as the filter panel shows it: conditions as "caption operator value",
     // joined by the built-in words "and" / "or", groups in parentheses, NOT groups
     // preceded by the built-in "not"; an empty filter gives the "<Filter is Empty>" text.
+    // A long value is cut as a cell cuts it (shownText).
     QString text(const std::function<QString(int column)> &caption) const;
 
     // Conditions on one column only (what the column's drop-down changes).

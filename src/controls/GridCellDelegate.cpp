@@ -3,13 +3,14 @@
 
 #include "DateTimeLine.h"
 #include "LineBreaks.h"
+#include "MemoTextEdit.h"
+#include "TextLine.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPlainTextEdit>
 #include <QSignalBlocker>
 
 namespace controls {
@@ -22,12 +23,12 @@ constexpr char kShownValue[] = "gridShownValue";
 // What the editor holds; a date or time line's text when it is no date or time.
 QVariant editorValue(const QWidget *editor)
 {
-    if (const auto *memo = qobject_cast<const QPlainTextEdit *>(editor))
-        return withStoredLineBreaks(memo->toPlainText(), editor->property(kShownValue).toString());
+    if (const auto *memo = qobject_cast<const MemoTextEdit *>(editor))
+        return withStoredLineBreaks(memo->memoText(), editor->property(kShownValue).toString());
     if (const auto *moment = qobject_cast<const DateTimeLine *>(editor))
         return moment->typedValue().value_or(QVariant(moment->text()));
-    if (const auto *line = qobject_cast<const QLineEdit *>(editor))
-        return line->text();
+    if (const auto *line = qobject_cast<const TextLine *>(editor))
+        return line->wholeText();
     return {};
 }
 
@@ -78,7 +79,7 @@ QWidget *GridCellDelegate::createEditor(QWidget *parent, const QStyleOptionViewI
     QWidget *editor = nullptr;
     switch (kindOf_(index.column())) {
     case ColumnKind::Memo: {
-        auto *memo = new QPlainTextEdit(parent);
+        auto *memo = new MemoTextEdit(parent);
         memo->setTabChangesFocus(true); // Tab leaves the cell; Enter makes a new line
         editor = memo;
         break;
@@ -96,7 +97,7 @@ QWidget *GridCellDelegate::createEditor(QWidget *parent, const QStyleOptionViewI
         break;
     }
     case ColumnKind::Text: {
-        auto *line = new QLineEdit(parent); // also for numbers: the field reads the text
+        auto *line = new TextLine(parent); // also for numbers: the field reads the text
         line->setFrame(false);
         editor = line;
         break;
@@ -112,7 +113,7 @@ QWidget *GridCellDelegate::createEditor(QWidget *parent, const QStyleOptionViewI
         if (cell.isValid() && editorValue(editor) != editor->property(kShownValue))
             typed_(cell);
     };
-    if (auto *memo = qobject_cast<QPlainTextEdit *>(editor))
+    if (auto *memo = qobject_cast<MemoTextEdit *>(editor))
         connect(memo, &QPlainTextEdit::textChanged, editor, changed);
     else if (auto *line = qobject_cast<QLineEdit *>(editor))
         connect(line, &QLineEdit::textChanged, editor, changed);
@@ -133,10 +134,10 @@ void GridCellDelegate::setEditorData(QWidget *editor, const QModelIndex &index) 
     }
     const QString shown = value.toString();
     editor->setProperty(kShownValue, shown);
-    if (auto *memo = qobject_cast<QPlainTextEdit *>(editor))
-        memo->setPlainText(shown);
-    else if (auto *line = qobject_cast<QLineEdit *>(editor))
-        line->setText(shown);
+    if (auto *memo = qobject_cast<MemoTextEdit *>(editor))
+        memo->setMemoText(shown);
+    else if (auto *line = qobject_cast<TextLine *>(editor))
+        line->setWholeText(shown);
 }
 
 void GridCellDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
@@ -169,6 +170,10 @@ void GridCellDelegate::updateEditorGeometry(QWidget *editor, const QStyleOptionV
     case ColumnKind::Date:
     case ColumnKind::Time:
     case ColumnKind::DateTime:
+        // The whole value in view while it is edited, also in a column narrower than it.
+        if (const auto *moment = qobject_cast<const DateTimeLine *>(editor))
+            rect.setWidth(qMax(rect.width(), moment->wholeValueWidth()));
+        break;
     case ColumnKind::Text:
     case ColumnKind::Check:
         break;

@@ -61,8 +61,9 @@ QModelIndex GridTableView::moveCursor(CursorAction cursorAction, Qt::KeyboardMod
 void GridTableView::paintEvent(QPaintEvent *event)
 {
     QTableView::paintEvent(event);
-    if (editTriggers() != QAbstractItemView::NoEditTriggers && currentIndex().isValid()) {
-        // The whole row is selected; the frame shows which of its cells edits.
+    if (currentIndex().isValid()) {
+        // The whole row is selected; the frame shows which of its cells has the focus
+        // (and edits, in a grid that edits in its cells).
         const QRect cell = visualRect(currentIndex()).adjusted(0, 0, -1, -1);
         QPainter painter(viewport());
         painter.setPen(QPen(palette().color(QPalette::Base), 2));

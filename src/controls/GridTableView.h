@@ -1,9 +1,9 @@
 // The table view inside a grid: whole rows selected, one current row, the row
 // indicator at the left, rows of one fixed height, and the notice of an empty grid
 // (the built-in "<No data to display>", nothing once that text is empty) in the
-// middle of the viewport. A grid that edits in its cells frames the cell that has the
-// focus, where F2 or typing edits; Home and End go to the first and last row of a grid
-// that does not. Owned by its grid widget.
+// middle of the viewport. Every grid frames its current cell, the one that has the
+// focus (where F2 or typing edits, in a grid that edits in its cells); Home and End go
+// to the first and last row of a grid that does not edit. Owned by its grid widget.
 #pragma once
 
 #include <QTableView>

@@ -9,10 +9,12 @@
 
 #include <QContextMenuEvent>
 #include <QDropEvent>
+#include <QHeaderView>
 #include <QMenu>
 #include <QMetaProperty>
 #include <QMimeData>
 #include <QScopedValueRollback>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 
 #include <exception>
@@ -84,6 +86,8 @@ GroupTree::GroupTree(QWidget *parent)
     setIconSize(QSize(kTreePictureSize, kTreePictureSize));
     setItemDelegate(new GroupTreeDelegate(this));
     setDragDropMode(DropOnly);
+    // The column's width is the tree's own (fitColumnToRowsInView), not the viewport's.
+    header()->setStretchLastSection(false);
 
     // The selected node keeps its full highlight when the window is not the active one.
     QPalette colours = palette();
@@ -198,6 +202,75 @@ void GroupTree::setAcceptDrop(std::function<bool()> decision)
 void GroupTree::setErrorHandler(std::function<void(const QString &)> handler)
 {
     errorHandler_ = handler ? std::move(handler) : warn;
+}
+
+void GroupTree::scrollTo(const QModelIndex &index, ScrollHint hint)
+{
+    if (!index.isValid())
+        return;
+    // The tree view would also scroll back to the column's left edge, which leaves a deep
+    // node out of view on the right.
+    QScrollBar *across = horizontalScrollBar();
+    const int kept = across->value();
+    QTreeView::scrollTo(index, hint);
+    fitColumnToRowsInView();
+    across->setValue(kept);
+    const QRect node = visualRect(index);
+    const int left = node.left() - indentation(); // from the expand arrow
+    const int right = qMin(rowWidth(index) - horizontalOffset(), left + viewport()->width()); // to the text's end
+    if (left < 0)
+        across->setValue(across->value() + left);
+    else if (right > viewport()->width())
+        across->setValue(across->value() + right - viewport()->width());
+}
+
+QRect GroupTree::visualRect(const QModelIndex &index) const
+{
+    QRect rect = QTreeView::visualRect(index);
+    if (!rect.isNull())
+        rect.setRight(qMin(rect.right(), qMax(viewport()->width(), rowWidth(index) - horizontalOffset()) - 1));
+    return rect;
+}
+
+void GroupTree::updateGeometries()
+{
+    fitColumnToRowsInView();
+    QTreeView::updateGeometries();
+}
+
+void GroupTree::scrollContentsBy(int dx, int dy)
+{
+    QTreeView::scrollContentsBy(dx, dy);
+    if (dy != 0)
+        fitColumnToRowsInView();
+}
+
+void GroupTree::dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles)
+{
+    QTreeView::dataChanged(topLeft, bottomRight, roles);
+    fitColumnToRowsInView();
+}
+
+int GroupTree::rowWidth(const QModelIndex &node) const
+{
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    return QTreeView::visualRect(node).left() + horizontalOffset() + itemDelegate()->sizeHint(option, node).width();
+}
+
+void GroupTree::fitColumnToRowsInView()
+{
+    // Also the rows behind the horizontal scroll bar: the bar that a wide row brings may
+    // not take that row out of the measure, or the width would go back and forth.
+    const QScrollBar *across = horizontalScrollBar();
+    const int reach = viewport()->height() + (across->isVisible() ? across->height() : 0);
+    int widest = viewport()->width();
+    for (QModelIndex row = indexAt(QPoint(0, 0)); row.isValid() && QTreeView::visualRect(row).top() < reach; row = indexBelow(row))
+        widest = qMax(widest, rowWidth(row) + 2);
+    if (header()->sectionSize(0) == widest)
+        return;
+    header()->resizeSection(0, widest);
+    QTreeView::updateGeometries(); // the scroll bar's range now, not once the view has caught up
 }
 
 QItemSelectionModel::SelectionFlags GroupTree::selectionCommand(const QModelIndex &index, const QEvent *event) const

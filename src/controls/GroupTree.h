@@ -5,8 +5,10 @@
 // moving the selection, and a grid row dropped onto the tree is reported when the
 // window's decision allows it. No click or key clears the selection: a tree with nodes
 // keeps one selected (only selectNode() with no node, rebuild() and removing nodes can
-// leave none). A node is the index of its row in the tree's own GroupTreeModel, which
-// the tree owns.
+// leave none). However deep a node lies, it can be reached: the column is as wide as the
+// widest row in view (so a deep node is drawn and a horizontal scroll bar reaches it),
+// and the node that becomes current is scrolled into view sideways as well. A node is
+// the index of its row in the tree's own GroupTreeModel, which the tree owns.
 #pragma once
 
 #include "GroupTreeModel.h"
@@ -84,6 +86,14 @@ public:
     // Where the tree reports an error of the drop decision; qWarning until set.
     void setErrorHandler(std::function<void(const QString &)> handler);
 
+    // Scrolls the rows as the tree view does, and sideways so that the node's expand
+    // arrow, picture and as much of its text as fits are in view.
+    void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
+    // A node's row from its picture to the viewport's right edge, or to the end of its
+    // text where that lies further right: not on to the end of a column made wide by a
+    // deeper node (screen readers and their users click at its middle).
+    QRect visualRect(const QModelIndex &index) const override;
+
 signals:
     // The selected node changed; no node (an invalid index) when none is selected any more.
     void selectedNodeChanged(const QModelIndex &node);
@@ -102,6 +112,9 @@ protected:
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex &index,
                                                          const QEvent *event = nullptr) const override;
     bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
+    void updateGeometries() override;
+    void scrollContentsBy(int dx, int dy) override;
+    void dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles = {}) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
@@ -116,6 +129,10 @@ private:
     // From the delegate when an edit is committed: tells the window, and says whether
     // the node takes the new text.
     bool commitEdit(const QModelIndex &index, const QString &text);
+    // Makes the column as wide as the widest row in view needs, and at least as wide as
+    // the viewport; only the rows in view are measured, so a tree of any size costs the same.
+    void fitColumnToRowsInView();
+    int rowWidth(const QModelIndex &node) const; // from the column's left edge to the end of the text
     bool dropAllowed(const QMimeData *mime);
 
     GroupTreeModel *nodes_;                                // the tree's nodes, owned as child

@@ -1,12 +1,20 @@
 #include "UnboundGrid.h"
 
 #include "GridTableView.h"
+#include "ShownText.h"
 
 #include <QHeaderView>
 #include <QStandardItemModel>
 #include <QVBoxLayout>
 
 namespace controls {
+
+namespace {
+
+// Where a cell keeps the text it was given; it shows as much as shownText() leaves.
+constexpr int kStoredTextRole = Qt::UserRole + 1;
+
+} // namespace
 
 UnboundGrid::UnboundGrid(QWidget *parent)
     : QWidget(parent), view_(new GridTableView(this)), model_(new QStandardItemModel(0, 0, this))
@@ -66,7 +74,9 @@ int UnboundGrid::appendRow(const QStringList &cells)
 {
     QList<QStandardItem *> items;
     for (int c = 0; c < columnCount(); ++c) {
-        auto *item = new QStandardItem(c < cells.size() ? cells.at(c) : QString());
+        const QString text = c < cells.size() ? cells.at(c) : QString();
+        auto *item = new QStandardItem(shownText(text));
+        item->setData(text, kStoredTextRole);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
         items << item;
     }
@@ -92,7 +102,7 @@ void UnboundGrid::setCurrentRow(int row)
 QString UnboundGrid::cellText(int row, int column) const
 {
     const QStandardItem *item = model_->item(row, column);
-    return item ? item->text() : QString();
+    return item ? item->data(kStoredTextRole).toString() : QString();
 }
 
 } // namespace controls

@@ -2,7 +2,8 @@
 // end, one current row marked by the row indicator, hidden columns, cell click signals;
 // no sorting, filtering or editing. Columns are GridColumns, of which it uses the
 // caption, width, header alignment, visibility and name; every cell shows its stored
-// text as it was given. Owns its rows, model and view.
+// text as it was given (a long one cut as shownText() cuts it), and cellText() gives it
+// back whole. Owns its rows, model and view.
 #pragma once
 
 #include "GridColumn.h"

@@ -235,6 +235,8 @@ private slots:
     void loadAgainReplacesTree();
     void loaderOnItsOwn();
     void loaderDeepChain();
+    void deepChainWalkedByKeyboard_data();
+    void deepChainWalkedByKeyboard();
     void loadFailureKeepsReaction();
     void addGroup_data();
     void addGroup();
@@ -387,6 +389,40 @@ void GroupTreesTest::loaderDeepChain()
         QCOMPARE(GroupTree::groupId(deepest), qint64(depth + 1));
         QVERIFY(!tree.nodes().hasChildren(deepest));
     }
+}
+
+void GroupTreesTest::deepChainWalkedByKeyboard_data()
+{
+    QTest::addColumn<Which>("which");
+    QTest::newRow("contact tree") << Which::Contacts;
+    QTest::newRow("memo tree") << Which::Memos;
+}
+
+void GroupTreesTest::deepChainWalkedByKeyboard()
+{
+    // Groups 2 .. 61, each below the one before, loaded as the window loads its tree.
+    QFETCH(Which, which);
+    constexpr int depth = 60;
+    Fixture f(which);
+    f.execute(QStringLiteral("INSERT INTO %1(%1_ID,%1_PAR_ID,%1_NAM) WITH RECURSIVE chain(id) AS "
+                             "(SELECT 2 UNION ALL SELECT id + 1 FROM chain WHERE id < %2) SELECT id, id - 1, '组' || id FROM chain")
+                  .arg(f.table()).arg(depth + 1));
+    f.commands->load();
+    QVERIFY(f.showActive());
+    f.tree->setFocus();
+    f.listed.clear();
+
+    // Every Down lists the next group down the chain, and the last Down has nowhere to go.
+    for (int level = 1; level <= depth + 1; ++level)
+        QTest::keyClick(f.tree, Qt::Key_Down);
+
+    QList<qint64> expected;
+    for (qint64 id = 2; id <= depth + 1; ++id)
+        expected.append(id);
+    QCOMPARE(f.listed, expected);
+    QCOMPARE(GroupTree::groupId(f.tree->selectedNode()), qint64(depth + 1));
+    const QRect deepest = f.tree->visualRect(f.tree->selectedNode());
+    QVERIFY(f.tree->viewport()->rect().contains(deepest.topLeft()));
 }
 
 void GroupTreesTest::loadFailureKeepsReaction()

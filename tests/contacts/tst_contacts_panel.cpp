@@ -3,6 +3,7 @@
 // over every group, the row numbers, deleting a contact with its logs, moving contacts
 // by dropping them on the tree, the "W" and "M" buttons, the record dialog's two ways
 // in, record-tab edits that are never lost, and the panel's layout.
+#include "LongText.h"
 #include "MainWindowHarness.h"
 #include "GroupTreeProbe.h"
 
@@ -21,6 +22,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -208,6 +210,40 @@ private slots:
         QTEST(h.fileRows(), "files");
         // On an empty list the record tab takes no input.
         QCOMPARE(h.panel().recordTab()->isEnabled(), !listed.isEmpty());
+        QVERIFY(h.boxes.calls().isEmpty());
+    }
+
+    void groupWithMegabyteValuesShowsAtOnce_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::newRow("备注: the record tab's memo") << QStringLiteral("CUSHF_MEMO");
+        QTest::newRow("工作单位: a list column and a line") << QStringLiteral("CUSHF_INC");
+        QTest::newRow("个人爱好: a list column and a memo") << QStringLiteral("CUSHF_LIKE");
+    }
+    void groupWithMegabyteValuesShowsAtOnce()
+    {
+        QFETCH(QString, field);
+        Harness h;
+        const QString huge = testing_support::longParagraph(5'000'000);
+        h.window.connection().execute(QStringLiteral("UPDATE CUSHF SET %1=:V WHERE CUSHF_NAM='张伟'").arg(field),
+                                      {{QStringLiteral("V"), huge}});
+        h.show();
+
+        QElapsedTimer clock;
+        clock.start();
+        h.selectGroup(kGroupB);
+        QCoreApplication::processEvents();
+        h.window.repaint();
+        QVERIFY2(clock.elapsed() < 1000, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
+        QCOMPARE(h.names(), names("张伟,O'Neil"));
+        // The record tab's editor holds the whole value.
+        QWidget *editor = h.panel().recordTab()->findChild<controls::BoundEditor *>(QStringLiteral("te_") + field);
+        if (const auto *memo = qobject_cast<controls::BoundMemo *>(editor))
+            QCOMPARE(memo->text(), huge);
+        else if (const auto *line = qobject_cast<controls::BoundTextEdit *>(editor))
+            QCOMPARE(line->text(), huge);
+        else
+            QFAIL("no editor of the field");
         QVERIFY(h.boxes.calls().isEmpty());
     }
 

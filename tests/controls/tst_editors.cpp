@@ -2,7 +2,8 @@
 // shows, that typing starts editing, that the value reaches the field when the editor
 // is left and before a post, the date editor's calendar and its refusal of a text that
 // is no date (kept to be mended, a post stopped at it), Escape, the combo box's fixed
-// list, the check box, and no refresh while the dataset's controls are disabled.
+// list, the check box, huge texts, and no refresh while the dataset's controls are disabled.
+#include "LongText.h"
 #include "TestDatabase.h"
 #include "common/ChineseTexts.h"
 #include "controls/BoundCheckBox.h"
@@ -22,12 +23,15 @@
 #include <QAccessible>
 #include <QCalendarWidget>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QElapsedTimer>
 #include <QComboBox>
 #include <QFrame>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTextBlock>
 #include <QTimeEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -39,10 +43,24 @@ using controls::EntryRefused;
 using controls::Res;
 using data::Dataset;
 using data::DatasetState;
+using testing_support::longParagraph;
 
 namespace {
 
 enum class Editor { Text, Memo, Date, DateTime, Time, FixedCombo, FreeCombo, Check };
+enum class HugeMemoEdit { None, TypeInTheMiddle, EnterInTheMiddle, BackspaceAtALineStart, DeleteAtALineEnd,
+                          CutAcrossLinesAndUndo, PasteALongParagraph };
+
+// Places the cursor at a document position; in a text without line breaks, every block
+// the editor holds after the first begins where the one before ends, so the text index
+// of a position is the position less its block number.
+qsizetype placeCursor(QPlainTextEdit *edit, int position)
+{
+    QTextCursor cursor(edit->document());
+    cursor.setPosition(position);
+    edit->setTextCursor(cursor);
+    return position - cursor.blockNumber();
+}
 
 // Where each kind of editor is bound: a table, its key (the rows' order) and a field.
 struct Binding {
@@ -156,6 +174,7 @@ struct Bench {
 } // namespace
 
 Q_DECLARE_METATYPE(Editor)
+Q_DECLARE_METATYPE(HugeMemoEdit)
 
 class EditorsTest : public QObject {
     Q_OBJECT
@@ -435,6 +454,119 @@ private slots:
         QVERIFY(b->leaveEditor());
         b->dataset->post();
         QCOMPARE(storedValue(Editor::Memo, 0).toString(), expected);
+    }
+
+    void hugeMemoShowsAtOnceAndStaysWhole_data()
+    {
+        QTest::addColumn<HugeMemoEdit>("edit");
+        QTest::newRow("shown and left") << HugeMemoEdit::None;
+        QTest::newRow("a letter typed in the middle") << HugeMemoEdit::TypeInTheMiddle;
+        QTest::newRow("Enter in the middle") << HugeMemoEdit::EnterInTheMiddle;
+        QTest::newRow("Backspace at the start of a line") << HugeMemoEdit::BackspaceAtALineStart;
+        QTest::newRow("Delete at the end of a line") << HugeMemoEdit::DeleteAtALineEnd;
+        QTest::newRow("a cut across lines, undone") << HugeMemoEdit::CutAcrossLinesAndUndo;
+        QTest::newRow("a long paragraph pasted over it") << HugeMemoEdit::PasteALongParagraph;
+    }
+
+    // A memo of five million characters without a line break shows within a second, and
+    // what the user does to it is all that changes in the text.
+    void hugeMemoShowsAtOnceAndStaysWhole()
+    {
+        QFETCH(HugeMemoEdit, edit);
+        const QString huge = longParagraph(5'000'000);
+        connection.execute(u"UPDATE CUSHF SET CUSHF_MEMO=:M WHERE CUSHF_NAM='张三'"_qs, {{u"M"_qs, huge}});
+        QElapsedTimer clock;
+        clock.start();
+        auto b = bench(Editor::Memo);
+        auto *memo = qobject_cast<controls::BoundMemo *>(b->editor);
+        QVERIFY(b->focusEditor());
+        b->window.resize(500, 300);
+        memo->textEdit()->viewport()->repaint();
+        b->window.resize(420, 360);
+        memo->textEdit()->viewport()->repaint();
+        QVERIFY2(clock.elapsed() < 1000, qPrintable(u"%1 ms"_qs.arg(clock.elapsed())));
+        QCOMPARE(memo->text(), huge);
+        QTextDocument *document = memo->textEdit()->document();
+        QVERIFY(document->blockCount() > 10);
+
+        QString expected = huge;
+        switch (edit) {
+        case HugeMemoEdit::None:
+            break;
+        case HugeMemoEdit::TypeInTheMiddle:
+            expected.insert(placeCursor(memo->textEdit(), 2'345'678), u'x');
+            typeKeys(b->part(), u"x"_qs);
+            break;
+        case HugeMemoEdit::EnterInTheMiddle:
+            expected.insert(placeCursor(memo->textEdit(), 2'345'678), u'\n');
+            typeKeys(b->part(), u"\n"_qs);
+            break;
+        case HugeMemoEdit::BackspaceAtALineStart:
+            expected.remove(placeCursor(memo->textEdit(), document->findBlockByNumber(7).position()) - 1, 1);
+            typeKeys(b->part(), u"\b"_qs);
+            break;
+        case HugeMemoEdit::DeleteAtALineEnd: {
+            const QTextBlock line = document->findBlockByNumber(7);
+            expected.remove(placeCursor(memo->textEdit(), line.position() + line.length() - 1), 1);
+            QTest::keyClick(b->part(), Qt::Key_Delete);
+            break;
+        }
+        case HugeMemoEdit::CutAcrossLinesAndUndo: {
+            const qsizetype from = placeCursor(memo->textEdit(), document->findBlockByNumber(3).position() + 17);
+            QTextCursor selection = memo->textEdit()->textCursor();
+            selection.setPosition(document->findBlockByNumber(6).position() + 5, QTextCursor::KeepAnchor);
+            const qsizetype to = selection.position() - selection.blockNumber();
+            memo->textEdit()->setTextCursor(selection);
+            QTest::keyClick(b->part(), Qt::Key_X, Qt::ControlModifier);
+            QCOMPARE(QApplication::clipboard()->text(), huge.sliced(from, to - from));
+            QCOMPARE(memo->text(), QString(huge).remove(from, to - from));
+            QTest::keyClick(b->part(), Qt::Key_Z, Qt::ControlModifier);
+            break;
+        }
+        case HugeMemoEdit::PasteALongParagraph: {
+            expected = longParagraph(3'000'000, u"另一段 other "_qs) + u"\n"_qs + longParagraph(30'000);
+            QApplication::clipboard()->setText(expected);
+            clock.restart();
+            b->selectAllAndType({});
+            QTest::keyClick(b->part(), Qt::Key_V, Qt::ControlModifier);
+            memo->textEdit()->viewport()->repaint();
+            QVERIFY2(clock.elapsed() < 1000, qPrintable(u"%1 ms"_qs.arg(clock.elapsed())));
+            break;
+        }
+        }
+
+        QCOMPARE(memo->text(), expected);
+        QVERIFY(b->leaveEditor());
+        QCOMPARE(b->fieldValue().toString(), expected);
+        QCOMPARE(b->dataset->state(), edit == HugeMemoEdit::None ? DatasetState::Browsing : DatasetState::Editing);
+        QVERIFY(b->errors.isEmpty());
+    }
+
+    // A single line of five million characters shows its start at once, takes no typing
+    // and hands nothing over; the next row's value is editable again.
+    void hugeLineShowsItsStartReadOnly()
+    {
+        const QString huge = longParagraph(5'000'000);
+        connection.execute(u"UPDATE CUSHF SET CUSHF_NAM=:N WHERE CUSHF_NAM='张三'"_qs, {{u"N"_qs, huge}});
+        QElapsedTimer clock;
+        clock.start();
+        auto b = bench(Editor::Text);
+        auto *line = qobject_cast<controls::BoundTextEdit *>(b->editor)->lineEdit();
+        QVERIFY(b->focusEditor());
+        line->repaint();
+        QVERIFY2(clock.elapsed() < 1000, qPrintable(u"%1 ms"_qs.arg(clock.elapsed())));
+        QCOMPARE(shownText(b->editor), huge);
+        QVERIFY(line->isReadOnly());
+        QVERIFY(huge.startsWith(line->text().chopped(1)));
+
+        typeKeys(b->part(), u"x\b\b"_qs);
+        QVERIFY(b->leaveEditor());
+        QCOMPARE(b->dataset->state(), DatasetState::Browsing);
+        QCOMPARE(storedValue(Editor::Text, 0).toString(), huge);
+
+        b->dataset->moveTo(1);
+        QVERIFY(!line->isReadOnly());
+        QCOMPARE(shownText(b->editor), u"李四"_qs);
     }
 
     void typedValueIsInTheRowPostedByAMove_data()

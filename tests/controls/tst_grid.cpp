@@ -5,6 +5,7 @@
 // the one refresh after disabled controls, the empty-grid notice in both languages,
 // best fit, row dragging and errors that never leave the grid.
 #include "../platform/ModalProbe.h"
+#include "LongText.h"
 #include "TestDatabase.h"
 #include "common/ChineseTexts.h"
 #include "controls/DataGrid.h"
@@ -21,6 +22,7 @@
 #include <QApplication>
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QComboBox>
 #include <QFrame>
 #include <QImage>
@@ -40,6 +42,7 @@
 using namespace controls;
 using data::Dataset;
 using testing_support::TestDatabase;
+using testing_support::longParagraph;
 
 namespace {
 
@@ -804,14 +807,14 @@ private slots:
         QCOMPARE(dataset_->currentRow(), home);
     }
 
-    void editableGridShowsTheFocusedCell_data()
+    void gridShowsTheFocusedCell_data()
     {
         QTest::addColumn<bool>("editable");
-        QTest::newRow("editable: framed") << true;
-        QTest::newRow("a list: the row only") << false;
+        QTest::newRow("editable") << true;
+        QTest::newRow("a list") << false;
     }
 
-    void editableGridShowsTheFocusedCell()
+    void gridShowsTheFocusedCell()
     {
         QFETCH(bool, editable);
         DataGrid &grid = callGrid();
@@ -829,7 +832,7 @@ private slots:
         const QRgb a = spot(1), b = spot(2);
         const int difference = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
                                          std::abs(qBlue(a) - qBlue(b))});
-        QCOMPARE(difference > 48, editable);
+        QVERIFY2(difference > 48, editable ? "editable" : "a list");
     }
 
     // --- the filter panel and the dialogs ---
@@ -998,6 +1001,27 @@ private slots:
         QVERIFY(errors_.isEmpty());
     }
 
+    void hugeMemoCellEditsQuickly()
+    {
+        const QString huge = longParagraph(5'000'000);
+        execute(QStringLiteral("UPDATE CUSCAL SET CUSCAL_NOTE=:N WHERE CUSCAL_ID=1"), {{QStringLiteral("N"), huge}});
+        DataGrid &grid = callGrid();
+        QElapsedTimer clock;
+        clock.start();
+        auto *editor = qobject_cast<QPlainTextEdit *>(editCell(grid, 0, 2));
+        QVERIFY(editor);
+        editor->viewport()->repaint();
+        QVERIFY2(clock.elapsed() < 1000, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
+        QCOMPARE(dataset_->state(), data::DatasetState::Browsing); // opening it changed nothing
+
+        editor->moveCursor(QTextCursor::End);
+        QTest::keyClicks(editor, QStringLiteral("!"));
+        clickCell(grid, 2, 1); // leaving the row writes it
+
+        QCOMPARE(stored(QStringLiteral("SELECT CUSCAL_NOTE FROM CUSCAL WHERE CUSCAL_ID=1")).toString(), huge + u'!');
+        QVERIFY(errors_.isEmpty());
+    }
+
     // The visit log grid: a date column as narrow as the visit tab's and a time column.
     DataGrid &visitGrid()
     {
@@ -1111,16 +1135,41 @@ private slots:
         QVERIFY(errors_.isEmpty());
     }
 
-    void cellEditorsFitTheirCells()
+    void cellEditorsShowTheWholeValue_data()
     {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("a date") << 0 << "2024/01/05";
+        QTest::newRow("a time") << 1 << "09:30:00";
+    }
+
+    void cellEditorsShowTheWholeValue()
+    {
+        QFETCH(int, column);
+        QFETCH(QString, shown);
         DataGrid &grid = visitGrid();
-        for (int c : {0, 1}) {
-            QWidget *editor = editCell(grid, 0, c);
-            QVERIFY(editor);
-            const QRect cell = grid.view()->visualRect(grid.view()->currentIndex());
-            QCOMPARE(editor->geometry(), cell);
-            QTest::keyClick(editor, Qt::Key_Escape);
-        }
+        // A column just as wide as the value's text (as the call log's 71 pixels are for its font).
+        grid.view()->setColumnWidth(column, grid.view()->fontMetrics().horizontalAdvance(shown));
+        auto *editor = qobject_cast<QLineEdit *>(editCell(grid, 0, column));
+        QVERIFY(editor);
+        QCOMPARE(editor->text(), shown);
+
+        // Over its cell, as high as the row, and wide enough for the value.
+        const QRect cell = grid.view()->visualRect(grid.view()->currentIndex());
+        QCOMPARE(editor->geometry().topLeft(), cell.topLeft());
+        QCOMPARE(editor->height(), cell.height());
+        QVERIFY(editor->width() >= cell.width());
+        // The cursor at the end has not scrolled the start away: the whole value is in view.
+        // (The line scrolls as it paints.)
+        editor->home(false);
+        editor->repaint();
+        const int start = editor->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+        editor->end(false);
+        editor->repaint();
+        const int end = editor->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+        QVERIFY2(qAbs(end - start - editor->fontMetrics().horizontalAdvance(shown)) <= 1,
+                 qPrintable(QStringLiteral("%1 of %2 px").arg(end - start).arg(editor->fontMetrics().horizontalAdvance(shown))));
+        QTest::keyClick(editor, Qt::Key_Escape);
     }
 
     void textEditReachesField_data()
@@ -1174,6 +1223,50 @@ private slots:
         QVERIFY(!dataset_->hasPendingRows());
         QCOMPARE(stored(QStringLiteral("SELECT COUNT(*) FROM CUSCAL WHERE CUSCAL_ID=2 AND CUSCAL_DTE IS NULL AND CUSCAL_NOTE IS NULL")),
                  QVariant(qlonglong(1)));
+    }
+
+    void longTextCellsKeepTheirValue_data()
+    {
+        QTest::addColumn<int>("length");
+        QTest::addColumn<bool>("editable"); // else shown as its start, read-only
+        QTest::newRow("longer than a plain line takes") << 40'000 << true;
+        QTest::newRow("five million characters") << 5'000'000 << false;
+    }
+
+    void longTextCellsKeepTheirValue()
+    {
+        QFETCH(int, length);
+        QFETCH(bool, editable);
+        const QString value = longParagraph(length);
+        execute(QStringLiteral("UPDATE CUSCAL SET CUSCAL_TYP=:T WHERE CUSCAL_ID=1"), {{QStringLiteral("T"), value}});
+        DataGrid &grid = callGrid();
+        int posts = 0;
+        dataset_->setReaction(data::Reaction::AfterPost, [&](Dataset &d) {
+            ++posts;
+            d.writePendingRows();
+        });
+        const QString stored = QStringLiteral("SELECT CUSCAL_TYP FROM CUSCAL WHERE CUSCAL_ID=1");
+
+        // Opened and left: nothing is written.
+        QElapsedTimer clock;
+        clock.start();
+        auto *editor = qobject_cast<QLineEdit *>(editCell(grid, 0, 1));
+        QVERIFY(editor);
+        editor->repaint();
+        QVERIFY2(clock.elapsed() < 1000, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
+        QCOMPARE(editor->isReadOnly(), !editable);
+        clickCell(grid, 2, 1);
+        QCOMPARE(posts, 0);
+        QCOMPARE(this->stored(stored).toString(), value);
+
+        // Typed at its end: the whole text and the typing, or nothing at all.
+        editor = qobject_cast<QLineEdit *>(editCell(grid, 0, 1));
+        QVERIFY(editor);
+        editor->end(false);
+        QTest::keyClicks(editor, QStringLiteral("!"));
+        clickCell(grid, 2, 1);
+        QCOMPARE(this->stored(stored).toString(), editable ? value + u'!' : value);
+        QVERIFY(errors_.isEmpty());
     }
 
     void escapeDropsTypedRow()
@@ -1388,6 +1481,106 @@ private slots:
             QVERIFY2(width > widest && width >= caption, qPrintable(grid.column(c).caption));
             QVERIFY2(width <= qMax(widest + 24, caption), qPrintable(grid.column(c).caption));
         }
+    }
+
+    void bestFitStaysBetweenCaptionAndView_data()
+    {
+        QTest::addColumn<int>("length"); // of the one name shown; -1: no row shown
+        QTest::addColumn<bool>("wholeView"); // wider than the view: fitted to the view
+        QTest::addColumn<bool>("hidden");    // fitted before the grid is shown
+        QTest::newRow("a 500-character name") << 500 << true << false;
+        QTest::newRow("a 100,000-character name") << 100'000 << true << false;
+        QTest::newRow("a 5,000,000-character name") << 5'000'000 << true << false;
+        QTest::newRow("a short name") << 3 << false << false;
+        QTest::newRow("no row shown") << -1 << false << false;
+        QTest::newRow("a 500-character name, fitted before the grid is shown") << 500 << true << true;
+    }
+
+    void bestFitStaysBetweenCaptionAndView()
+    {
+        QFETCH(int, length);
+        QFETCH(bool, wholeView);
+        QFETCH(bool, hidden);
+        if (length >= 0)
+            execute(QStringLiteral("UPDATE CUSHF SET CUSHF_NAM=:N WHERE CUSHF_NAM='Chen'"), {{QStringLiteral("N"), longParagraph(length)}});
+        DataGrid &grid = contactGrid();
+        arrange(grid, View{-1, SortState::None, length >= 0 ? QStringLiteral("139") : QStringLiteral("none")});
+        QCOMPARE(grid.rowCount() > 0, length >= 0);
+        grid.view()->setColumnWidth(NameColumn, 7); // the fit may not keep an old width
+        if (hidden)
+            grid.hide();
+
+        QElapsedTimer clock;
+        clock.start();
+        grid.bestFit();
+        if (hidden) {
+            grid.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&grid));
+            QCoreApplication::processEvents();
+        }
+        grid.view()->viewport()->repaint();
+        QVERIFY2(clock.elapsed() < 1000, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
+
+        GridHeader *h = header(grid);
+        const int width = grid.view()->columnWidth(NameColumn);
+        const int caption = h->sectionSizeHint(NameColumn);
+        const int view = grid.view()->viewport()->width();
+        QVERIFY(view > caption);
+        QVERIFY2(width >= caption && width <= view, qPrintable(QStringLiteral("%1 px").arg(width)));
+        if (wholeView)
+            QCOMPARE(width, view);
+        else
+            QVERIFY(width < view / 2);
+        // The caption shows in full.
+        const int margin = h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);
+        QVERIFY(h->captionRect(NameColumn).width()
+                >= h->fontMetrics().horizontalAdvance(grid.column(NameColumn).caption) + 2 * margin);
+    }
+
+    void hugeValuesShowAPrefix_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("field");
+        QTest::newRow("text column") << int(NameColumn) << "CUSHF_NAM";
+        QTest::newRow("memo column") << int(MemoColumn) << "CUSHF_MEMO";
+    }
+
+    void hugeValuesShowAPrefix()
+    {
+        QFETCH(int, column);
+        QFETCH(QString, field);
+        const QString huge = longParagraph(5'000'000);
+        execute(QStringLiteral("UPDATE CUSHF SET %1=:V WHERE CUSHF_NAM='Eve'").arg(field), {{QStringLiteral("V"), huge}});
+        QElapsedTimer clock;
+        clock.start();
+        DataGrid &grid = contactGrid();
+        grid.bestFit();
+        grid.view()->viewport()->repaint();
+        const int row = grid.view()->model()->rowCount() - 1; // Eve's
+        const QModelIndex cell = grid.view()->model()->index(row, column);
+        const QString tip = cell.data(Qt::ToolTipRole).toString();
+        QVERIFY2(clock.elapsed() < 1000, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
+
+        // The cell shows the start of the value, marked as cut.
+        const QString shown = grid.cellText(row, column);
+        QVERIFY(shown.size() < 2000);
+        QVERIFY(shown.endsWith(QChar(0x2026)));
+        QVERIFY(huge.startsWith(shown.chopped(1)));
+        QCOMPARE(cell.data(Qt::DisplayRole).toString(), shown);
+        QVERIFY(tip.isEmpty() || (tip.size() < 10'000 && huge.startsWith(tip.chopped(1))));
+        // The whole value stays the field's, for the editors and the filter.
+        QCOMPARE(cell.data(Qt::EditRole).toString(), huge);
+
+        // The column's filter drop-down lists it the same way, and choosing it filters by the whole value.
+        clock.restart();
+        QListView *list = openDropDown(grid, column);
+        QVERIFY(list);
+        list->viewport()->repaint();
+        QVERIFY2(clock.elapsed() < 1000, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
+        QVERIFY(clickItem(list, shown));
+        QCOMPARE(grid.rowCount(), 1);
+        QCOMPARE(grid.cellText(0, column), shown);
+        QVERIFY2(clock.elapsed() < 1000, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
     }
 
     // --- dragging ---

@@ -4,6 +4,7 @@
 #include "controls/GridHeader.h"
 #include "controls/UnboundGrid.h"
 
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QSignalSpy>
 #include <QTableView>
@@ -104,6 +105,22 @@ private slots:
         QCOMPARE(grid.cellText(0, 4), QString());
         QCOMPARE(grid.cellText(1, 4), QStringLiteral("9"));
         QCOMPARE(grid.view()->model()->columnCount(), 5);
+    }
+
+    void hugeTitleShowsAPrefix()
+    {
+        UnboundGrid &grid = reminderList();
+        const QString huge = QStringLiteral("很长的主题 title ").repeated(400'000);
+        QElapsedTimer clock;
+        clock.start();
+        grid.setCurrentRow(grid.appendRow({QStringLiteral("工作安排"), huge, QString(), QString(), QStringLiteral("7")}));
+        grid.view()->viewport()->repaint();
+        QVERIFY2(clock.elapsed() < 1000, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
+
+        const QString shown = grid.view()->model()->index(0, 1).data().toString();
+        QVERIFY(shown.size() < 2000);
+        QVERIFY(huge.startsWith(shown.chopped(1)));
+        QCOMPARE(grid.cellText(0, 1), huge);
     }
 
     void hiddenColumnHoldsText()

@@ -8,6 +8,8 @@
 #include "controls/GroupTree.h"
 
 #include <QApplication>
+#include <QHeaderView>
+#include <QScrollBar>
 #include <QScopeGuard>
 #include <QLineEdit>
 #include <QMenu>
@@ -105,6 +107,28 @@ enum class Gesture { DoubleClick, F2, EditNode, Edit };
 enum class Start { EditNode, F2 };
 enum class End { Enter, Escape, FocusElsewhere };
 enum class Decision { None, Yes, No, Throws, ThrowsAfterEnter };
+enum class Walk { DownFromRoot, UpFromDeepest, ClickEach };
+
+// A chain of `depth` groups below the root, each inside the one before; every level's node.
+QList<QPersistentModelIndex> chain(GroupTree &tree, int depth)
+{
+    QList<QPersistentModelIndex> levels{tree.addNode({}, QStringLiteral("分组"), 1, int(controls::TreePicture::Root))};
+    for (int level = 1; level <= depth; ++level)
+        levels.append(tree.addNode(levels.last(), QStringLiteral("第%1层").arg(level), level + 1, 1));
+    tree.expandAll();
+    return levels;
+}
+
+// Whether the node's picture and the start of its text lie inside the viewport, and the
+// middle of its rectangle too (where a screen reader clicks).
+bool inView(const GroupTree &tree, const QModelIndex &node)
+{
+    const QRect row = tree.visualRect(node);
+    const int textStart = row.left() + controls::kTreePictureSize + 8;
+    return row.left() >= 0 && textStart + tree.fontMetrics().averageCharWidth() <= tree.viewport()->width()
+        && tree.viewport()->rect().contains(QPoint(row.left(), row.center().y()))
+        && tree.viewport()->rect().contains(row.center()) && tree.nodeAt(row.center()) == node;
+}
 
 } // namespace
 
@@ -135,6 +159,10 @@ private slots:
     void removeNode();
     void drop_data();
     void drop();
+    void deepChainInReach_data();
+    void deepChainInReach();
+    void deepChainSettles();
+    void renamedNodeStaysInReach();
 };
 
 void GroupTreeTest::picturesFollowSelection_data()
@@ -699,6 +727,84 @@ void GroupTreeTest::drop()
     QCOMPARE(reported.size(), errors);
     if (errors > 0)
         QCOMPARE(reported.first(), QStringLiteral("数据集已关闭"));
+}
+
+void GroupTreeTest::deepChainInReach_data()
+{
+    QTest::addColumn<Walk>("walk");
+    QTest::newRow("Down from the root") << Walk::DownFromRoot;
+    QTest::newRow("Up from the deepest") << Walk::UpFromDeepest;
+    QTest::newRow("a click on each node") << Walk::ClickEach;
+}
+
+void GroupTreeTest::deepChainInReach()
+{
+    QFETCH(Walk, walk);
+    constexpr int depth = 60;
+    Window window;
+    const QList<QPersistentModelIndex> levels = chain(*window.tree, depth);
+    QVERIFY(window.showActive());
+    window.tree->setFocus();
+    window.tree->selectNode(walk == Walk::UpFromDeepest ? levels.last() : levels.first());
+    QSignalSpy selection(window.tree, &GroupTree::selectedNodeChanged);
+
+    for (int step = 1; step <= depth; ++step) {
+        const int level = walk == Walk::UpFromDeepest ? depth - step : step;
+        const QModelIndex node = levels.at(level);
+        switch (walk) {
+        case Walk::DownFromRoot:
+            QTest::keyClick(window.tree, Qt::Key_Down);
+            break;
+        case Walk::UpFromDeepest:
+            QTest::keyClick(window.tree, Qt::Key_Up);
+            break;
+        case Walk::ClickEach:
+            // Where the user finds it: scrolled into view first, as the scroll bars do.
+            window.tree->scrollTo(node);
+            QTest::mouseClick(window.tree->viewport(), Qt::LeftButton, {}, window.tree->visualRect(node).center());
+            break;
+        }
+        const QByteArray where = "level " + QByteArray::number(level);
+        QVERIFY2(window.tree->selectedNode() == node, where);
+        QVERIFY2(window.tree->currentIndex() == node, where);
+        QVERIFY2(selection.last().first().value<QModelIndex>() == node, where);
+        QVERIFY2(inView(*window.tree, node), where);
+        QVERIFY2(shownPicture(*window.tree, node) == int(controls::TreePicture::OpenFolder), where);
+    }
+    QCOMPARE(selection.count(), depth);
+}
+
+void GroupTreeTest::deepChainSettles()
+{
+    // However high the tree, the width it takes for the rows in view settles: the scroll
+    // bar that the width brings may not change which rows are in view, and so the width.
+    Window window;
+    chain(*window.tree, 60);
+    QVERIFY(window.showActive());
+    QSignalSpy resized(window.tree->header(), &QHeaderView::sectionResized);
+    for (int height = 200; height <= 400; height += 2) {
+        window.widget.resize(260, height);
+        QTest::qWait(5);
+        resized.clear();
+        QTest::qWait(15);
+        QVERIFY2(resized.isEmpty(), qPrintable(QStringLiteral("height %1").arg(height)));
+    }
+}
+
+void GroupTreeTest::renamedNodeStaysInReach()
+{
+    Window window;
+    const QList<QPersistentModelIndex> levels = chain(*window.tree, 3);
+    QVERIFY(window.showActive());
+    const QString longName = QStringLiteral("一个名字很长很长很长很长很长很长很长很长很长的组");
+    QVERIFY(window.tree->fontMetrics().horizontalAdvance(longName) > window.tree->viewport()->width());
+
+    window.tree->nodes().setData(levels.last(), longName);
+
+    // The column takes the new text in, so the scroll bar reaches its end.
+    const QRect node = window.tree->visualRect(levels.last());
+    QVERIFY(window.tree->header()->sectionSize(0)
+            >= node.left() + window.tree->horizontalScrollBar()->value() + window.tree->fontMetrics().horizontalAdvance(longName));
 }
 
 QTEST_MAIN(GroupTreeTest)
