@@ -124,11 +124,14 @@ int DataGrid::addColumn(GridColumn column)
     std::vector<GridColumn> columns = model_->columns();
     const int width = column.width;
     const bool visible = column.visible;
+    const bool fillsView = column.fillsView;
     columns.push_back(std::move(column));
     model_->setColumns(std::move(columns));
     const int index = model_->columnCount() - 1;
     view_->setColumnWidth(index, width);
     view_->setColumnHidden(index, !visible);
+    if (fillsView)
+        view_->horizontalHeader()->setSectionResizeMode(index, QHeaderView::Stretch);
     handCaptionsToDataset();
     return index;
 }

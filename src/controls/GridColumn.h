@@ -31,6 +31,7 @@ struct GridColumn {
     bool filterable = true; // offers the filter drop-down (field columns only)
     bool sortable = true;   // a click on the header sorts by it (field columns only)
     bool visible = true;
+    bool fillsView = false; // takes the width the other columns leave in the view (the user sizes the others)
     QString objectName{};   // the name the windows and tests find the column by
     // The text of a column without a field, for a row as displayed (after sorting and
     // filtering); see rowNumberText() for the row-number column.

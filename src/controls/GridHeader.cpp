@@ -32,6 +32,17 @@ int GridHeader::arrowWidth() const
     return style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, this) + 4;
 }
 
+QSize GridHeader::markSize() const
+{
+    const int width = fontMetrics().height() / 2 + 1;
+    return {width, width / 2};
+}
+
+int GridHeader::markRoom() const
+{
+    return markSize().height() + 2;
+}
+
 QRect GridHeader::buttonRectIn(const QRect &section) const
 {
     // Clear of the resize grip at the section's right edge.
@@ -79,8 +90,8 @@ GridHeader::Parts GridHeader::partsIn(const QRect &section, int logicalIndex) co
         parts.mark = QRect(parts.caption.right() - arrowWidth() + 1, section.top(), arrowWidth(), section.height());
         parts.caption.setRight(parts.mark.left() - 1);
     } else {
-        // A narrow column: above the caption's middle, in the padding over the text.
-        const int room = qMax(4, (section.height() - fontMetrics().height()) / 2);
+        // A narrow column: above the caption's middle, in the room kept over the text.
+        const int room = qMax(markRoom(), (section.height() - fontMetrics().height()) / 2);
         parts.mark = QRect(parts.caption.center().x() - arrowWidth() / 2, section.top(), arrowWidth(), room);
     }
     return parts;
@@ -117,12 +128,23 @@ void GridHeader::paintSection(QPainter *painter, const QRect &rect, int logicalI
         painter->setRenderHint(QPainter::Antialiasing, false);
     }
     if (!parts.mark.isEmpty()) {
-        QStyleOptionHeader arrow = option;
-        arrow.rect = parts.mark;
-        // Ascending points up, as the users' other programs show it.
+        // A triangle of one size wherever it stands (the style's own arrow shrinks with
+        // its room); ascending points up, as the users' other programs show it.
         const auto sort = SortState(model()->headerData(logicalIndex, Qt::Horizontal, SortStateRole).toInt());
-        arrow.sortIndicator = sort == SortState::Ascending ? QStyleOptionHeader::SortUp : QStyleOptionHeader::SortDown;
-        style()->drawPrimitive(QStyle::PE_IndicatorHeaderArrow, &arrow, painter, this);
+        const QSizeF size = markSize();
+        const QPointF c = QRectF(parts.mark).center();
+        const qreal top = c.y() - size.height() / 2, bottom = c.y() + size.height() / 2;
+        const qreal tip = sort == SortState::Ascending ? top : bottom, base = sort == SortState::Ascending ? bottom : top;
+        QPainterPath mark;
+        mark.moveTo(c.x() - size.width() / 2, base);
+        mark.lineTo(c.x() + size.width() / 2, base);
+        mark.lineTo(c.x(), tip);
+        mark.closeSubpath();
+        QColor ink = palette().color(QPalette::WindowText);
+        ink.setAlpha(180);
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->fillPath(mark, ink);
+        painter->setRenderHint(QPainter::Antialiasing, false);
     }
     option.rect = parts.caption;
     option.sortIndicator = QStyleOptionHeader::None;
@@ -138,6 +160,8 @@ QSize GridHeader::sectionSizeFromContents(int logicalIndex) const
     if (isFilterable(logicalIndex))
         size.rwidth() += buttonWidth() + 2;
     size.rwidth() += arrowWidth();
+    // And room above the caption, with as much below it, for the mark of a narrow column.
+    size.setHeight(qMax(size.height(), fontMetrics().height() + 2 * markRoom()));
     return size;
 }
 

@@ -18,7 +18,8 @@ public:
     QRect filterButtonRect(int logicalIndex) const;
     // Where the caption and the sort mark are drawn, in viewport coordinates; the mark's
     // rectangle is empty when the column is not sorted. The mark stands beside the
-    // caption where there is room, else above it in the padding: it never hides text.
+    // caption where there is room, else above it, in room every header keeps above its
+    // captions for it: it never hides text, and it is as large in either place.
     QRect captionRect(int logicalIndex) const;
     QRect sortMarkRect(int logicalIndex) const;
 
@@ -39,7 +40,9 @@ private:
     QRect sectionRect(int logicalIndex) const;
     bool isFilterable(int logicalIndex) const;
     int buttonWidth() const;
-    int arrowWidth() const;
+    int arrowWidth() const;   // the room for the sort mark beside a caption
+    QSize markSize() const;   // the sort mark's triangle
+    int markRoom() const;     // the room for the sort mark above a caption
     QRect buttonRectIn(const QRect &section) const;
 };
 

@@ -246,8 +246,9 @@ void WorkPanel::buildAttachmentGrid()
     grid->view()->setObjectName(QStringLiteral("cxGridDBTableView6"));
     grid->view()->setAccessibleName(QStringLiteral("相关附件"));
     grid->view()->setTabKeyNavigation(false); // Tab goes on to "+" and "-"; the arrows move in the list
-    grid->addColumn({.caption = QStringLiteral("文件路径"), .fieldName = kFileField, .width = 360,
-                     .editable = false, .objectName = QStringLiteral("cxGridDBTableView6Column1")});
+    // The path takes the room the date leaves, so that both are in view on a small screen.
+    grid->addColumn({.caption = QStringLiteral("文件路径"), .fieldName = kFileField, .editable = false,
+                     .fillsView = true, .objectName = QStringLiteral("cxGridDBTableView6Column1")});
     grid->addColumn({.caption = QStringLiteral("添加日期"), .fieldName = QStringLiteral("WRKFLE_INP_DTE"), .width = 140,
                      .kind = ColumnKind::DateTime, .editable = false,
                      .objectName = QStringLiteral("cxGridDBTableView6Column2")});

@@ -443,6 +443,36 @@ private slots:
         QVERIFY(!mark.intersects(text));
     }
 
+    // The sort mark of a column too narrow for it beside the caption is drawn as whole as
+    // beside a wide column's caption: which column is sorted shows in either.
+    void narrowColumnShowsAWholeSortMark()
+    {
+        DataGrid &grid = visitGrid();
+        GridHeader *h = header(grid);
+        const int narrow = 0, wide = 2;
+        grid.view()->setColumnWidth(narrow, h->fontMetrics().horizontalAdvance(grid.column(narrow).caption) + 20);
+        grid.view()->setColumnWidth(wide, 300);
+        // The pixels the mark changes in the column's header, sorted either way.
+        const auto ink = [&](int c, SortState state) {
+            grid.sortBy(-1, SortState::None);
+            const QImage before = h->grab().toImage();
+            grid.sortBy(c, state);
+            const QImage after = h->grab().toImage();
+            const QRect section(h->sectionViewportPosition(c), 0, h->sectionSize(c), h->height());
+            int changed = 0;
+            for (int y = section.top(); y <= section.bottom(); ++y)
+                for (int x = section.left(); x <= section.right(); ++x)
+                    changed += before.pixel(x, y) != after.pixel(x, y);
+            return changed;
+        };
+        for (const SortState state : {SortState::Ascending, SortState::Descending}) {
+            const int beside = ink(wide, state);
+            QVERIFY(beside > 8);
+            const int above = ink(narrow, state);
+            QVERIFY2(above >= beside, qPrintable(QStringLiteral("%1 of %2 pixels").arg(above).arg(beside)));
+        }
+    }
+
     // --- row numbers ---
 
     void rowNumbersCountDisplayedRows_data()

@@ -21,6 +21,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -830,6 +831,28 @@ private slots:
         QVERIFY(h.window.close());
         QCOMPARE(h.stored(QStringLiteral("SELECT WRKHF_ITEM FROM WRKHF WHERE WRKHF_ID=4")).toString(),
                  QStringLiteral("关窗前"));
+    }
+
+    // On a 1024 x 768 screen both attachment columns are in view: the path takes the
+    // room the date leaves.
+    void attachmentColumnsInViewAt1024By768()
+    {
+        Harness h;
+        h.window.resize(1024, 768);
+        h.showPanel();
+        QCoreApplication::processEvents();
+        QCOMPARE(h.window.width(), 1024);
+        QTableView *view = h.panel().attachmentGrid()->view();
+        QVERIFY(view->mapTo(&h.window, QPoint(view->width(), 0)).x() <= 1024);
+        QCOMPARE(view->model()->rowCount(), 2);
+
+        const QHeaderView *header = view->horizontalHeader();
+        const int dateRight = view->columnViewportPosition(1) + view->columnWidth(1);
+        QVERIFY2(dateRight <= view->viewport()->width(),
+                 qPrintable(QStringLiteral("%1 of %2 px").arg(dateRight).arg(view->viewport()->width())));
+        QVERIFY(view->columnWidth(1) > view->fontMetrics().horizontalAdvance(h.panel().attachmentGrid()->cellText(0, 1)));
+        QVERIFY(view->columnWidth(0) >= header->sectionSizeHint(0));
+        QCOMPARE(view->columnViewportPosition(0), 0);
     }
 
     void layout()
