@@ -46,6 +46,8 @@ qsizetype pieceEnd(const QString &text, qsizetype from)
 std::vector<qsizetype> pieceEnds(const QString &text)
 {
     std::vector<qsizetype> ends;
+    if (text.size() <= MemoTextEdit::kPieceLength)
+        return ends;
     qsizetype paragraphStart = 0;
     for (qsizetype i = 0; i <= text.size(); ++i) {
         if (i < text.size() && !endsParagraph(text.at(i)))
@@ -81,22 +83,17 @@ void insertParagraphs(QTextCursor &cursor, const QString &text)
     }
 }
 
-// Inserts `text` at the cursor with its long paragraphs in pieces.
-void insertInPieces(QTextCursor &cursor, const QString &text)
+// Inserts `text` at the cursor, cut into pieces at `ends` (pieceEnds()).
+void insertInPieces(QTextCursor &cursor, const QString &text, const std::vector<qsizetype> &ends)
 {
     qsizetype from = 0;
-    for (const qsizetype end : pieceEnds(text)) {
+    for (const qsizetype end : ends) {
         insertParagraphs(cursor, text.sliced(from, end - from));
         cursor.insertBlock();
         setContinues(cursor, true);
         from = end;
     }
     insertParagraphs(cursor, text.sliced(from));
-}
-
-bool hasLongParagraph(const QString &text)
-{
-    return text.size() > MemoTextEdit::kPieceLength && !pieceEnds(text).empty();
 }
 
 } // namespace
@@ -108,7 +105,8 @@ MemoTextEdit::MemoTextEdit(QWidget *parent)
 
 void MemoTextEdit::setMemoText(const QString &text)
 {
-    if (!hasLongParagraph(text)) {
+    const std::vector<qsizetype> ends = pieceEnds(text);
+    if (ends.empty()) {
         setPlainText(text);
         return;
     }
@@ -120,7 +118,7 @@ void MemoTextEdit::setMemoText(const QString &text)
         doc->setUndoRedoEnabled(false);
         QTextCursor cursor(doc);
         cursor.beginEditBlock();
-        insertInPieces(cursor, text);
+        insertInPieces(cursor, text, ends);
         cursor.endEditBlock();
         doc->setUndoRedoEnabled(undo);
         moveCursor(QTextCursor::Start);
@@ -195,14 +193,16 @@ QMimeData *MemoTextEdit::createMimeDataFromSelection() const
 
 void MemoTextEdit::insertFromMimeData(const QMimeData *source)
 {
-    if (isReadOnly() || !source->hasText() || !hasLongParagraph(source->text())) {
+    const QString text = source->hasText() ? source->text() : QString();
+    const std::vector<qsizetype> ends = pieceEnds(text);
+    if (isReadOnly() || ends.empty()) {
         QPlainTextEdit::insertFromMimeData(source);
         return;
     }
     QTextCursor cursor = textCursor();
     cursor.beginEditBlock();
     cursor.removeSelectedText();
-    insertInPieces(cursor, source->text());
+    insertInPieces(cursor, text, ends);
     cursor.endEditBlock();
     setTextCursor(cursor);
     ensureCursorVisible();
