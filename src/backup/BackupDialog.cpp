@@ -36,23 +36,25 @@ namespace {
 
 using Boxes = platform::MessageBoxes;
 
-// Switches the reminder checks off for its lifetime and on again however it ends.
+// Switches the reminder checks off for its lifetime and, however it ends, on again when
+// they were on.
 class ReminderPause {
 public:
-    explicit ReminderPause(QTimer *timer) : timer_(timer)
+    explicit ReminderPause(QTimer *timer) : timer_(timer), wasActive_(timer && timer->isActive())
     {
         if (timer_)
             timer_->stop();
     }
     ~ReminderPause()
     {
-        if (timer_)
+        if (wasActive_)
             timer_->start();
     }
     Q_DISABLE_COPY_MOVE(ReminderPause)
 
 private:
     QTimer *timer_;
+    bool wasActive_;
 };
 
 // The hourglass for its lifetime.
@@ -173,6 +175,7 @@ QString TFRM_TOOL::backupFolder() const
 
 void TFRM_TOOL::FormCreate()
 {
+    setCommandsEnabled(true);
     const QString folder = backupFolder();
     if (platform::runGuarded(services_.boxes, this, [&] { platform::makeFolder(folder); }))
         te_Bak_->setText(QDir::toNativeSeparators(folder));
@@ -194,9 +197,13 @@ void TFRM_TOOL::reject()
 
 void TFRM_TOOL::setCommandsEnabled(bool enabled)
 {
-    for (QWidget *command : {static_cast<QWidget *>(cb_Zip_), static_cast<QWidget *>(rzBitBtn1_),
-                             static_cast<QWidget *>(rzBitBtn2_), static_cast<QWidget *>(te_Resto_)})
-        command->setEnabled(enabled);
+    // Without an open database (it did not open at the start) there is nothing to back
+    // up; a restore is what puts one in place.
+    const bool backupEnabled = enabled && services_.connection.isOpen();
+    cb_Zip_->setEnabled(backupEnabled);
+    rzBitBtn1_->setEnabled(backupEnabled);
+    rzBitBtn2_->setEnabled(enabled);
+    te_Resto_->setEnabled(enabled);
 }
 
 void TFRM_TOOL::runLocked(const QString &label, const std::function<void(platform::ProgressMeter &)> &work)
@@ -263,6 +270,8 @@ void TFRM_TOOL::RzBitBtn2Click()
         return;
     // No reminder check reads the file while it is replaced, however the restore ends.
     const ReminderPause pause(services_.reminderTimer);
+    // The backup commands follow the connection: closed on the way, it may be open after.
+    const auto showCommands = qScopeGuard([this] { setCommandsEnabled(true); });
     const RestoreKind kind = restoreKindOf(file);
     if (kind == RestoreKind::None)
         return;

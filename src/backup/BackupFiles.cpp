@@ -8,6 +8,8 @@
 #include "platform/ZipArchive.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
 
 namespace backup {
 
@@ -52,6 +54,27 @@ QString plainBackupName(const QDateTime &moment)
 QString safetyCopyName(const QDateTime &moment)
 {
     return stampOf(moment) + QStringLiteral("还原前.mdb");
+}
+
+QString keepSafetyCopy(const QString &live, const QString &wished, platform::ProgressMeter *progress)
+{
+    const QFileInfo name(wished);
+    return platform::copyFileToFreeName(live, [&](int number) {
+        if (number == 1)
+            return wished;
+        return name.dir().filePath(QStringLiteral("%1(%2).%3").arg(name.completeBaseName()).arg(number).arg(name.suffix()));
+    }, progress);
+}
+
+QStringList newestBackups(const QString &backupFolder, int count)
+{
+    // A safety copy is left out: after a failed start it may hold the very file that
+    // did not open.
+    static const QRegularExpression backupName(QStringLiteral("^\\d{14}(自动)?备份\\.(mdb|zip)$"));
+    // The names begin with their moment: by name is by moment.
+    QStringList names = QDir(backupFolder).entryList(QDir::Files, QDir::Name | QDir::Reversed);
+    names.removeIf([](const QString &name) { return !backupName.match(name).hasMatch(); });
+    return names.mid(0, count);
 }
 
 quint32 writeBackup(BackupKind kind, const QString &connectionString, const QString &target,

@@ -24,6 +24,16 @@ QString plainBackupName(const QDateTime &moment); // "<stamp>备份.mdb"
 // The name the database file is kept under when a restore replaces it.
 QString safetyCopyName(const QDateTime &moment); // "<stamp>还原前.mdb"
 
+// Copies the database file `live` as its safety copy to `wished` or, when a file has
+// that name (an earlier restore of the same second), to the first free of
+// "<name>(2).mdb", "<name>(3).mdb", …: a file in the way is never replaced. Returns the
+// path of the copy.
+QString keepSafetyCopy(const QString &live, const QString &wished, platform::ProgressMeter *progress);
+
+// The names of the `count` newest backups in `backupFolder` (made with the button or
+// automatically, not the safety copies), newest first by the moment in their names.
+QStringList newestBackups(const QString &backupFolder, int count);
+
 enum class BackupKind {
     Plain, // a byte-for-byte copy of the database file
     Zip,   // a zip archive holding it as its one entry "quorix.mdb", deflated at level 6

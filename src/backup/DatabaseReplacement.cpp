@@ -1,6 +1,8 @@
 // The replacement's steps, each with the way back if it fails.
 #include "DatabaseReplacement.h"
 
+#include "BackupFiles.h"
+
 #include "data/Connection.h"
 #include "data/DatabaseFile.h"
 #include "platform/FileWriting.h"
@@ -59,32 +61,44 @@ void DatabaseReplacement::reconnectAfter(QString &message)
 
 void DatabaseReplacement::replaceWith(const QString &candidate)
 {
-    if (connection_.isOpen())
+    // A connection that was not open (its file did not open at the start) is not
+    // opened again on the old file after a failure.
+    const bool wasOpen = connection_.isOpen();
+    if (wasOpen)
         disconnect();
+    // A file that is gone (removed under the running program, or missing at its start)
+    // leaves nothing to keep: the restore puts the first file in its place.
+    const bool liveExists = QFileInfo::exists(live_);
     QString reason;
     const bool replaced = platform::runCaught(
         [&] {
             removeLeftoverJournal();
-            platform::makeFolder(QFileInfo(safetyCopy_).absolutePath());
-            longStep_(QStringLiteral("正在保存当前的数据库…"), [this](platform::ProgressMeter &progress) {
-                platform::copyFileAtomically(live_, safetyCopy_, &progress);
-            });
+            if (liveExists) {
+                platform::makeFolder(QFileInfo(safetyCopy_).absolutePath());
+                longStep_(QStringLiteral("正在保存当前的数据库…"), [this](platform::ProgressMeter &progress) {
+                    safetyCopy_ = keepSafetyCopy(live_, safetyCopy_, &progress);
+                });
+            }
             platform::replaceFile(candidate, live_);
         },
         &reason);
     if (!replaced) {
         QString message = QStringLiteral("还原没有进行，数据库没有被替换：") + reason;
-        reconnectAfter(message);
+        if (wasOpen)
+            reconnectAfter(message);
         throw platform::PlatformError(message);
     }
     if (platform::runCaught([this] { connection_.connect(); }, &reason))
         return;
     // The new file will not open: the old one goes back.
     QString message = QStringLiteral("还原后的数据库无法打开：%1\n").arg(reason);
+    if (!liveExists)
+        throw platform::PlatformError(message + QStringLiteral("还原前数据库文件已经不存在，没有可以放回的文件。"));
     QString backReason;
     if (platform::runCaught([this] { platform::copyFileAtomically(safetyCopy_, live_); }, &backReason)) {
         message += QStringLiteral("原来的数据库已经放回。");
-        reconnectAfter(message);
+        if (wasOpen)
+            reconnectAfter(message);
     } else {
         message += QStringLiteral("原来的数据库无法放回（%1），它保存在“%2”。").arg(backReason, native(safetyCopy_));
     }

@@ -24,11 +24,13 @@ using LongStep = std::function<void(const QString &label, const std::function<vo
 
 class DatabaseReplacement {
 public:
-    // `safetyCopy` is where the current file is kept, in the backup folder.
+    // `safetyCopy` is where the current file is kept, in the backup folder; with a
+    // number added to its name when a file has that name.
     DatabaseReplacement(data::Connection &connection, QString safetyCopy, LongStep longStep);
 
     // Replaces the connection's file by `candidate` (a file in the same file system)
-    // and connects again. Throws with the reason when it replaced nothing, or when the
+    // and connects again; also when the connection is not open, or its file is gone
+    // (then there is nothing to keep). Throws with the reason when it replaced nothing, or when the
     // new file did not open and the old one was put back; the connection is then open
     // on the old file (unless even that failed, which the message says).
     // closedLists() tells whether the connection's datasets were closed on the way.
@@ -44,7 +46,7 @@ private:
 
     data::Connection &connection_;
     QString live_;       // the database file
-    QString safetyCopy_; // the current file's copy, kept for the user
+    QString safetyCopy_; // the current file's copy, kept for the user (its name once made)
     LongStep longStep_;
     bool closedLists_ = false; // disconnect() ran (and closed the datasets)
 };

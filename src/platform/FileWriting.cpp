@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStorageInfo>
+#include <QTemporaryFile>
 
 #include <algorithm>
 #include <cerrno>
@@ -19,6 +20,7 @@
 #include <io.h>
 #include <windows.h>
 #else
+#include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
 #endif
@@ -145,6 +147,39 @@ quint32 copyFileAtomically(const QString &source, const QString &target, Progres
     return writeFileAtomically(target, from.source(), progress);
 }
 
+QString copyFileToFreeName(const QString &source, const std::function<QString(int number)> &nameFor,
+                           ProgressMeter *progress)
+{
+    const QString first = nameFor(1);
+    const FileSource from(source);
+    // Written beside the first name under the same kind of temporary name an atomic
+    // write uses, then given the first free name without replacing anything.
+    QTemporaryFile file(first + QStringLiteral(".XXXXXX"));
+    if (!file.open())
+        throw PlatformError(QStringLiteral("无法写入文件“%1”：%2").arg(native(first), file.errorString()));
+    auto fail = [&](const QString &reason) {
+        throw PlatformError(QStringLiteral("无法写入文件“%1”：%2").arg(native(first), reason));
+    };
+    readAll(from.source(), progress, [&](const char *data, qint64 length) {
+        if (file.write(data, length) != length)
+            fail(file.errorString());
+    });
+    if (!file.flush() || !syncDescriptor(file.handle()))
+        fail(file.errorString().isEmpty() ? QStringLiteral("数据无法写入磁盘。") : file.errorString());
+    const QString temporary = file.fileName();
+    file.close();
+    // Enough numbers for every restore a second could see; beyond them something is wrong.
+    constexpr int kNumbers = 1000;
+    for (int number = 1; number <= kNumbers; ++number) {
+        const QString name = number == 1 ? first : nameFor(number);
+        if (renameWithoutReplacing(temporary, name)) {
+            file.setAutoRemove(false); // it bears its name now
+            return name;
+        }
+    }
+    throw PlatformError(QStringLiteral("无法写入文件“%1”：这个名字加上编号的 %2 个文件都已经存在。").arg(native(first)).arg(kNumbers));
+}
+
 quint32 fileChecksum(const QString &path, ProgressMeter *progress)
 {
     const FileSource file(path);
@@ -171,6 +206,44 @@ void replaceFile(const QString &from, const QString &to)
     if (!renamed)
         throw PlatformError(QStringLiteral("无法用“%1”替换“%2”：%3").arg(native(from), native(to), reason));
     syncFolder(QFileInfo(to).absolutePath());
+}
+
+bool renameWithoutReplacing(const QString &from, const QString &to)
+{
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+#ifdef Q_OS_WIN
+    Q_UNUSED(source)
+    Q_UNUSED(target)
+    const bool renamed = MoveFileExW(reinterpret_cast<LPCWSTR>(native(from).utf16()), reinterpret_cast<LPCWSTR>(native(to).utf16()),
+                                     MOVEFILE_WRITE_THROUGH) != 0;
+    const DWORD error = renamed ? 0 : GetLastError();
+    if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS)
+        return false;
+    const QString reason = QStringLiteral("系统错误 %1").arg(error);
+#else
+#ifdef Q_OS_LINUX
+    bool renamed = renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0;
+    const bool supported = renamed || (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP);
+#else
+    bool renamed = false;
+    const bool supported = false;
+#endif
+    if (!renamed && !supported) {
+        // A file system without such a rename: a second name made for the file fails
+        // when the name exists, and the first name then goes.
+        renamed = link(source.constData(), target.constData()) == 0;
+        if (renamed && unlink(source.constData()) != 0)
+            throw PlatformError(QStringLiteral("无法删除临时文件“%1”：%2").arg(native(from), QString::fromLocal8Bit(strerror(errno))));
+    }
+    if (!renamed && errno == EEXIST)
+        return false;
+    const QString reason = renamed ? QString() : QString::fromLocal8Bit(strerror(errno));
+#endif
+    if (!renamed)
+        throw PlatformError(QStringLiteral("无法把“%1”改名为“%2”：%3").arg(native(from), native(to), reason));
+    syncFolder(QFileInfo(to).absolutePath());
+    return true;
 }
 
 void makeFolder(const QString &path)

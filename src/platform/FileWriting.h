@@ -8,6 +8,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace platform {
 
 // Bytes read and written at a time.
@@ -23,6 +25,12 @@ quint32 writeFileAtomically(const QString &target, const ByteSource &source, Pro
 // Copies `source` to `target` the same way; returns the CRC-32 of the copy.
 quint32 copyFileAtomically(const QString &source, const QString &target, ProgressMeter *progress = nullptr);
 
+// Copies `source` into a new file under the first of nameFor(1), nameFor(2), … that no
+// file bears, and returns that path; a file of any of these names is never replaced.
+// The copy is complete and on disk before it bears its name.
+QString copyFileToFreeName(const QString &source, const std::function<QString(int number)> &nameFor,
+                           ProgressMeter *progress = nullptr);
+
 // The CRC-32 of the bytes of `path`, read from the disk.
 quint32 fileChecksum(const QString &path, ProgressMeter *progress = nullptr);
 
@@ -36,6 +44,10 @@ void flushToDisk(const QString &path);
 // Renames `from` over `to` in one step (both in one file system) and flushes the folder
 // of `to`: afterwards `to` is either the old file or the new one, never a mix.
 void replaceFile(const QString &from, const QString &to);
+
+// Renames `from` to `to` in one step unless a file `to` exists: false then, and `from`
+// stays as it was. Both in one file system; the folder of `to` is flushed.
+bool renameWithoutReplacing(const QString &from, const QString &to);
 
 // Makes the folder `path` (and its parents) unless it exists.
 void makeFolder(const QString &path);

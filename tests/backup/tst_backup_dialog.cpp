@@ -145,6 +145,8 @@ private slots:
     void restoreThatDoesNothing();
     void reminderChecksPauseDuringARestore_data();
     void reminderChecksPauseDuringARestore();
+    void restoresWithinOneSecondKeepEverySafetyCopy();
+    void restoreAfterTheFileWasRemoved();
     void lockedWhileItWorks();
     void backupWhileRowsAreBeingEdited();
     void roundTripShowsTheBackupEverywhere_data();
@@ -308,14 +310,20 @@ void TestBackupDialog::restoreThatDoesNothing()
 void TestBackupDialog::reminderChecksPauseDuringARestore_data()
 {
     QTest::addColumn<bool>("good");
-    QTest::newRow("restored") << true;
-    QTest::newRow("refused file") << false;
+    QTest::addColumn<bool>("running"); // the reminder checks ran before the restore
+    QTest::newRow("restored") << true << true;
+    QTest::newRow("refused file") << false << true;
+    QTest::newRow("restored, checks stopped") << true << false;
+    QTest::newRow("refused file, checks stopped") << false << false;
 }
 
 void TestBackupDialog::reminderChecksPauseDuringARestore()
 {
     QFETCH(bool, good);
+    QFETCH(bool, running);
     ToolFixture f;
+    if (!running)
+        f.reminderTimer.stop();
     TimerWatchingBoxes boxes(f.boxes, f.reminderTimer);
     backup::TFRM_TOOL dialog({boxes, f.fileDialog, f.clock, f.folder, f.connection, &f.reminderTimer}, nullptr);
     const QString file = QDir(f.db.folder()).filePath(QStringLiteral("b.zip"));
@@ -327,12 +335,72 @@ void TestBackupDialog::reminderChecksPauseDuringARestore()
         QVERIFY(junk.open(QIODevice::WriteOnly) && junk.write("PK junk") == 7);
     }
     restoreThrough(dialog, f.boxes, file);
-    const QStringList expected = good ? QStringList{QStringLiteral("还原确认: on"), QStringLiteral("File Exists Alert: off"),
+    const QString before = running ? QStringLiteral(": on") : QStringLiteral(": off");
+    const QStringList expected = good ? QStringList{QStringLiteral("还原确认") + before, QStringLiteral("File Exists Alert: off"),
                                                     QStringLiteral("还原成功!: off")}
-                                      : QStringList{QStringLiteral("还原确认: on"), QStringLiteral("Quorix客户管理系统: on")};
+                                      : QStringList{QStringLiteral("还原确认") + before, QStringLiteral("Quorix客户管理系统") + before};
     QCOMPARE(boxes.seen.mid(0, expected.size()), expected);
-    QVERIFY(f.reminderTimer.isActive());
+    QCOMPARE(f.reminderTimer.isActive(), running); // as it was, however the restore ended
     QCOMPARE(dialog.Restored(), good);
+}
+
+// Each restore keeps the file it replaces, also two within one second: the second safety
+// copy takes a name of its own instead of the first one's.
+void TestBackupDialog::restoresWithinOneSecondKeepEverySafetyCopy()
+{
+    ToolFixture f;
+    const QString first = QDir(f.db.folder()).filePath(QStringLiteral("first.mdb"));
+    const QString second = QDir(f.db.folder()).filePath(QStringLiteral("second.zip"));
+    platform::ProgressMeter progress;
+    f.connection.execute(QStringLiteral("INSERT INTO CUSHF(CUSHF_NAM) VALUES('第一个备份里的人')"));
+    backup::writeBackup(backup::BackupKind::Plain, f.connection.connectionString(), first, progress);
+    f.connection.execute(QStringLiteral("INSERT INTO CUSHF(CUSHF_NAM) VALUES('第二个备份里的人')"));
+    backup::writeBackup(backup::BackupKind::Zip, f.connection.connectionString(), second, progress);
+    f.connection.execute(QStringLiteral("INSERT INTO CUSHF(CUSHF_NAM) VALUES('还原前的人')"));
+    const QByteArray beforeFirst = f.liveHash();
+    // A stray file under the third name: it is not replaced either.
+    QVERIFY(QDir().mkpath(f.bak()));
+    QFile stray(QDir(f.bak()).filePath(QStringLiteral("20261212102030还原前(3).mdb")));
+    QVERIFY(stray.open(QIODevice::WriteOnly) && stray.write("stray") == 5);
+    stray.close();
+
+    auto dialog = f.dialog();
+    restoreThrough(*dialog, f.boxes, first);
+    const QByteArray beforeSecond = f.liveHash();
+    restoreThrough(*dialog, f.boxes, second);
+    restoreThrough(*dialog, f.boxes, first);
+    QCOMPARE(texts(f.boxes).filter(QStringLiteral("还原成功!|")).size(), 3);
+    const QString stamp = QDir(f.bak()).filePath(QStringLiteral("20261212102030还原前"));
+    QCOMPARE(ToolFixture::hashOf(stamp + QStringLiteral(".mdb")), beforeFirst);
+    QCOMPARE(ToolFixture::hashOf(stamp + QStringLiteral("(2).mdb")), beforeSecond);
+    QCOMPARE(ToolFixture::hashOf(stamp + QStringLiteral("(3).mdb")), ToolFixture::hashOf(stray.fileName()));
+    QCOMPARE(ToolFixture::hashOf(stray.fileName()), QCryptographicHash::hash("stray", QCryptographicHash::Sha256));
+    QVERIFY(QFileInfo::exists(stamp + QStringLiteral("(4).mdb")));
+    QCOMPARE(contentsOf(f.bak()).size(), 4); // no temporary file stays
+}
+
+// A database file removed while the program runs: the restore has nothing to keep and
+// puts the backup in its place, and the window shows it.
+void TestBackupDialog::restoreAfterTheFileWasRemoved()
+{
+    Window w(kSeed);
+    const QString backupFile = QDir(w.db.folder()).filePath(QStringLiteral("early.mdb"));
+    {
+        platform::ProgressMeter progress;
+        backup::writeBackup(backup::BackupKind::Plain, w.window().connection().connectionString(), backupFile, progress);
+    }
+    w.window().connection().execute(QStringLiteral("DELETE FROM CUSHF"));
+    QVERIFY(QFile::remove(w.db.path()));
+    w.harness->boxes.clearCalls();
+    w.useDialog([&](backup::TFRM_TOOL &dialog) { restoreThrough(dialog, w.harness->boxes, backupFile); });
+    QCOMPARE(texts(w.harness->boxes), (QStringList{QStringLiteral("还原确认|确定要做还原数据库操作吗？"),
+                                                   QStringLiteral("还原成功!|还原成功!")}));
+    QVERIFY(w.window().connection().isOpen());
+    QCOMPARE(ToolFixture::hashOf(w.db.path()), ToolFixture::hashOf(backupFile));
+    QCOMPARE(contentsOf(QDir(w.db.folder()).filePath(QStringLiteral("BAK"))), QStringList()); // nothing was there to keep
+    QCOMPARE(w.column(QStringLiteral("SELECT CUSHF_NAM FROM CUSHF ORDER BY CUSHF_CDE")),
+             (QStringList{QStringLiteral("张三"), QStringLiteral("李四"), QStringLiteral("王五")}));
+    QCOMPARE(w.contacts().contactList().asString(QStringLiteral("CUSHF_NAM")), QStringLiteral("王五"));
 }
 
 void TestBackupDialog::lockedWhileItWorks()
