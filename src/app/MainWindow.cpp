@@ -1,6 +1,8 @@
 #include "MainWindow.h"
 
 #include "backup/BackupDialog.h"
+#include "backup/BackupFiles.h"
+#include "backup/Leftovers.h"
 #include "common/GroupTreeCommands.h"
 #include "common/ChineseTexts.h"
 #include "contacts/ContactLogs.h"
@@ -16,6 +18,7 @@
 #include "platform/ExecutableFolder.h"
 #include "platform/Guard.h"
 #include "platform/MessageBoxes.h"
+#include "platform/RunningCopies.h"
 #include "platform/Shell.h"
 #include "platform/Termination.h"
 #include "reminders/ReminderWindow.h"
@@ -24,6 +27,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDebug>
+#include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSplitter>
@@ -149,20 +153,40 @@ void TFrm_Main::buildNoDatabaseNotice(const QString &message)
     notice->setAlignment(Qt::AlignCenter);
     notice->setWordWrap(true);
     notice->setTextFormat(Qt::PlainText);
-    notice->setText(QStringLiteral("没有打开数据库，不能使用人脉资料、工作安排和备忘录。\n\n%1\n\n"
-                                   "请确认程序文件夹中有正确的数据库文件 %2，然后重新启动程序。")
-                        .arg(message, QLatin1String(data::kDatabaseFileName)));
+    notice->setText(QStringLiteral("没有打开数据库，不能使用人脉资料、工作安排和备忘录。\n\n%1\n\n%2")
+                        .arg(message, restoreAdvice()));
     stack_->addWidget(notice);
     stack_->setCurrentWidget(notice);
+    // A restore is the one command that can help: it puts a backup in the file's place.
     for (QToolButton *button : toolbarButtons_)
-        button->setEnabled(false);
+        button->setEnabled(button == toolbarButtons_[3]);
     setWindowTitle(kTitle + QStringLiteral("（没有打开数据库）"));
+}
+
+QString TFrm_Main::restoreAdvice() const
+{
+    const QString bak = backup::backupFolderIn(services_.folder.executableFolder());
+    const QString database = QLatin1String(data::kDatabaseFileName);
+    const QStringList newest = backup::newestBackups(bak, 3);
+    if (newest.isEmpty())
+        return QStringLiteral("备份文件夹“%1”中没有找到备份。如果别处有 %2 的备份，请点击左边的“备份还原”，"
+                              "选择它还原数据库；也可以把正确的数据库文件 %2 放进程序文件夹，然后重新启动程序。")
+            .arg(QDir::toNativeSeparators(bak), database);
+    QStringList lines;
+    for (const QString &name : newest) {
+        const QDateTime moment = QDateTime::fromString(name.left(14), QStringLiteral("yyyyMMddhhmmss"));
+        lines << QStringLiteral("%1（%2）").arg(name, moment.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+    }
+    return QStringLiteral("备份文件夹“%1”中最新的备份：\n%2\n\n请点击左边的“备份还原”，选择其中一个备份还原数据库。")
+        .arg(QDir::toNativeSeparators(bak), lines.join(QLatin1Char('\n')));
 }
 
 // --- creation, show, close ---
 
 void TFrm_Main::FormCreate()
 {
+    // 0. What interrupted backups and restores left, unless another copy still works here.
+    removeLeftovers();
     // 1. The connection to the database file beside the executable.
     QString failure;
     databaseOpen_ = platform::runGuarded(services_.boxes, this, [&] {
@@ -174,11 +198,31 @@ void TFrm_Main::FormCreate()
         }
     });
     if (!databaseOpen_) {
-        // Nothing below can work without the file: the window says so and offers
-        // no command that would only fail again.
+        // Nothing but a restore can work without the file: the window says so and
+        // offers no command that would only fail again.
         buildNoDatabaseNotice(failure);
         return;
     }
+    buildDatabaseScreens();
+}
+
+void TFrm_Main::removeLeftovers()
+{
+    const QString folder = services_.folder.executableFolder();
+    runningCopy_ = backup::markRunningCopy(folder);
+    QStringList stays;
+    if (!platform::runGuarded(services_.boxes, this, [&] { stays = backup::removeLeftovers(folder, *runningCopy_); })
+        || stays.isEmpty())
+        return;
+    services_.boxes.ask(this, QStringLiteral("提示"),
+                        QStringLiteral("以前中断的备份或还原留下的临时文件无法删除，它们仍然占用磁盘空间：\n\n%1\n\n"
+                                       "可以在程序关闭后手动删除它们。")
+                            .arg(stays.join(QLatin1Char('\n'))),
+                        platform::MessageBoxes::Ok, platform::MessageBoxes::Icon::Exclamation);
+}
+
+void TFrm_Main::buildDatabaseScreens()
+{
     scratch_ = std::make_unique<data::ScratchQuery>(connection_);
     // A change that has nothing left to be saved to is dropped with a word to the user,
     // given once the data call that dropped it has returned to the event loop.
@@ -229,6 +273,20 @@ void TFrm_Main::FormCreate()
     common::SetChineseTexts();
 }
 
+void TFrm_Main::startWithRestoredDatabase()
+{
+    // The notice goes; the window becomes what a start on this file makes it.
+    QWidget *notice = stack_->findChild<QLabel *>(QStringLiteral("NoDatabaseNotice"));
+    delete notice;
+    for (QToolButton *button : toolbarButtons_)
+        button->setEnabled(true);
+    setWindowTitle(kTitle);
+    databaseOpen_ = true;
+    buildDatabaseScreens();
+    if (shown_)
+        loadDatabaseScreens();
+}
+
 void TFrm_Main::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
@@ -241,8 +299,12 @@ void TFrm_Main::showEvent(QShowEvent *event)
 void TFrm_Main::FormShow()
 {
     label36_->move(rzPanel11_->width() - label36_->width(), controls::LedBanner::kLabelTop);
-    if (!databaseOpen_)
-        return;
+    if (databaseOpen_)
+        loadDatabaseScreens();
+}
+
+void TFrm_Main::loadDatabaseScreens()
+{
     gb_Cus_->tree()->setFocus();
     DisableDataControls();
     guarded([this] { LoadGroupTrees(); });
@@ -406,6 +468,12 @@ void TFrm_Main::RzToolbarButton4Click()
                                 }},
                                this);
     FRM_TOOL.exec();
+    if (!databaseOpen_) {
+        // Restored over a file that did not open at the start.
+        if (connection_.isOpen())
+            startWithRestoredDatabase();
+        return;
+    }
     if (FRM_TOOL.closedLists())
         showDatabaseAgain();
 }

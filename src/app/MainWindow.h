@@ -22,6 +22,7 @@ class Clock;
 class ExecutableFolder;
 class FileDialog;
 class MessageBoxes;
+class RunningCopy;
 class Shell;
 }
 namespace controls {
@@ -124,7 +125,20 @@ protected:
 private:
     void FormCreate();
     void buildLayout();
+    // Marks this copy as running here and removes what interrupted work left behind;
+    // says so only when something stays.
+    void removeLeftovers();
+    // The screen instead of the panels when the file did not open: what is wrong, and
+    // the restore that can mend it.
     void buildNoDatabaseNotice(const QString &message);
+    QString restoreAdvice() const; // the newest backups and how to restore one
+    // The panels on the open connection, as the start builds them; their trees and lists
+    // are loaded when the window is first shown (loadDatabaseScreens).
+    void buildDatabaseScreens();
+    void loadDatabaseScreens();
+    // A restore put a file that opens in place of one that did not: the notice gives way
+    // to the panels, as after a start on that file.
+    void startWithRestoredDatabase();
     void guarded(const std::function<void()> &action);
     // Shows the connection's notices that wait (the data calls leave them there).
     void showWaitingNotices();
@@ -150,6 +164,7 @@ private:
     bool closeWithoutRefusedEntries(const std::vector<RefusedEntry> &refused);
 
     Services services_;
+    std::unique_ptr<platform::RunningCopy> runningCopy_; // marks this copy as running in its folder
     // Enter moves the focus on in this window and in the dialogs opened over it.
     controls::EnterKeyRule enterKeyRule_;
     data::Connection connection_;                 // ADOConnection1: the one connection

@@ -24,6 +24,7 @@
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QLockFile>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QtTest>
@@ -505,12 +506,107 @@ private slots:
         auto *notice = h.window.findChild<QLabel *>(QStringLiteral("NoDatabaseNotice"));
         QVERIFY(notice && notice->isVisible());
         QVERIFY(notice->text().contains(QStringLiteral("没有打开数据库")));
+        // A restore is the one command left, and the notice leads to it.
+        QVERIFY2(notice->text().contains(QStringLiteral("没有找到备份")) && notice->text().contains(QStringLiteral("“备份还原”")),
+                 qPrintable(notice->text()));
         for (int i = 1; i <= 4; ++i)
-            QVERIFY(!h.window.findChild<QToolButton *>(QStringLiteral("RzToolbarButton%1").arg(i))->isEnabled());
+            QCOMPARE(h.window.findChild<QToolButton *>(QStringLiteral("RzToolbarButton%1").arg(i))->isEnabled(), i == 4);
         QVERIFY(h.window.close());
         QCOMPARE(h.boxes.calls().size(), 1);
         QCOMPARE(QFileInfo::exists(path), kind != QStringLiteral("none"));
         QCOMPARE(fileBytes(path), before); // nothing written into a file that is not ours
+    }
+
+    // What interrupted backups and restores left in the program's folder and in BAK goes
+    // at the start, by the program's own names alone and never through a link; while
+    // another copy runs from the same folder, nothing goes (it may still be working).
+    void leftoversOfInterruptedWorkGoAtTheStart_data()
+    {
+        QTest::addColumn<QString>("otherCopy");
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("alone") << QStringLiteral("none") << true;
+        QTest::newRow("another copy running") << QStringLiteral("running") << false;
+        QTest::newRow("a copy that was killed") << QStringLiteral("ended") << true;
+    }
+
+    void leftoversOfInterruptedWorkGoAtTheStart()
+    {
+        QFETCH(QString, otherCopy);
+        QFETCH(bool, removed);
+        testing_support::TestDatabase db;
+        const QDir folder(db.folder());
+        const QString hex = QStringLiteral("0123456789abcdef0123456789abcdef");
+        const QStringList leftovers = {
+            QStringLiteral(".quorix-restore-AbC123/quorix.mdb"), QStringLiteral(".quorix-restore-AbC123/quorix.mdb.x1Y2z3"),
+            QStringLiteral(".quorix-restore-Zz9y8x/"),
+            QStringLiteral("BAK/20261212102030备份.mdb.AbC123"), QStringLiteral("BAK/20261212102030还原前.mdb.x1Y2z3"),
+            QStringLiteral("BAK/20261212102030还原前(2).mdb.q1w2e3"), QStringLiteral("BAK/20261212102030备份.zip.%1.tmp").arg(hex),
+            QStringLiteral("BAK/20261212102030备份.zip.%1.tmp.Ab12Cd").arg(hex),
+            QStringLiteral("BAK/20261212102030自动备份.zip.%1.tmp").arg(hex)};
+        const QStringList kept = {
+            QStringLiteral(".quorix-restore-AbC1234/a"), QStringLiteral("quorix.mdb.AbC123"), QStringLiteral("notes.txt"),
+            QStringLiteral("BAK/20261212102030备份.mdb"), QStringLiteral("BAK/20261212102030备份.zip"),
+            QStringLiteral("BAK/20261212102030还原前.mdb"), QStringLiteral("BAK/mine.mdb.AbC123"),
+            QStringLiteral("BAK/20261212102030备份.zip.tmp"), QStringLiteral("BAK/20261212102031备份.mdb.AbC123/a"),
+            QStringLiteral("BAK/.quorix-restore-AbC123/a")};
+        for (const QString &name : leftovers + kept) {
+            QVERIFY(folder.mkpath(QFileInfo(folder.filePath(name)).path()));
+            QFile file(folder.filePath(name));
+            QVERIFY(name.endsWith(QLatin1Char('/')) || (file.open(QIODevice::WriteOnly) && file.write("x") == 1));
+        }
+        // A link with a leftover's name leads out of the folder: neither it nor what it
+        // points at goes.
+        QTemporaryDir outside;
+        QVERIFY(QFile(outside.filePath(QStringLiteral("theirs"))).open(QIODevice::WriteOnly));
+        QVERIFY(QFile::link(outside.path(), folder.filePath(QStringLiteral(".quorix-restore-Link12"))));
+
+        // The other copy's mark: one held by a live process, or one whose process has gone.
+        QLockFile running(folder.filePath(QStringLiteral(".quorix-running-other.lock")));
+        const QString endedMark = folder.filePath(QStringLiteral(".quorix-running-ended.lock"));
+        if (otherCopy == QStringLiteral("running")) {
+            QVERIFY(running.tryLock(0));
+        } else if (otherCopy == QStringLiteral("ended")) {
+            QProcess gone;
+            gone.start(QStringLiteral("true"));
+            QVERIFY(gone.waitForStarted());
+            const qint64 pid = gone.processId();
+            QVERIFY(gone.waitForFinished());
+            QVERIFY(running.tryLock(0));
+            QList<QByteArray> lines = fileBytes(running.fileName()).split('\n');
+            running.unlock();
+            lines[0] = QByteArray::number(pid);
+            QFile mark(endedMark);
+            QVERIFY(mark.open(QIODevice::WriteOnly) && mark.write(lines.join('\n')) > 0);
+        }
+
+        Harness h(db.folder());
+        QVERIFY(h.window.databaseOpen());
+        QVERIFY2(h.boxes.calls().isEmpty(), qPrintable(h.boxes.calls().value(0).text)); // nothing to tell
+        for (const QString &name : leftovers)
+            QVERIFY2(QFileInfo::exists(folder.filePath(name)) != removed, qPrintable(name));
+        for (const QString &name : kept)
+            QVERIFY2(QFileInfo::exists(folder.filePath(name)), qPrintable(name));
+        QVERIFY(QFileInfo(folder.filePath(QStringLiteral(".quorix-restore-Link12"))).isSymLink());
+        QVERIFY(QFileInfo::exists(outside.filePath(QStringLiteral("theirs"))));
+        QVERIFY(!QFileInfo::exists(endedMark));
+    }
+
+    // A leftover that cannot be removed is named, and the start goes on.
+    void aLeftoverThatStaysIsNamed()
+    {
+        testing_support::TestDatabase db;
+        const QDir folder(db.folder());
+        QVERIFY(folder.mkpath(QStringLiteral(".quorix-restore-AbC123")));
+        const QString stuck = folder.filePath(QStringLiteral(".quorix-restore-AbC123/quorix.mdb"));
+        QVERIFY(QFile(stuck).open(QIODevice::WriteOnly));
+        if (QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), stuck}) != 0)
+            QSKIP("the file system cannot keep a file from being removed");
+        const auto removable = qScopeGuard([&] { QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), stuck}); });
+        Harness h(db.folder());
+        QVERIFY(h.window.databaseOpen());
+        QCOMPARE(h.boxes.calls().size(), 1);
+        const QString text = h.boxes.calls().at(0).text;
+        QVERIFY2(text.contains(QStringLiteral("无法删除")) && text.contains(QStringLiteral(".quorix-restore-AbC123")), qPrintable(text));
     }
 
     // A NUL character in a search text or a group name is refused before any list
