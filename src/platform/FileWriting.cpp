@@ -210,11 +210,7 @@ void replaceFile(const QString &from, const QString &to)
 
 bool renameWithoutReplacing(const QString &from, const QString &to)
 {
-    const QByteArray source = QFile::encodeName(from);
-    const QByteArray target = QFile::encodeName(to);
 #ifdef Q_OS_WIN
-    Q_UNUSED(source)
-    Q_UNUSED(target)
     const bool renamed = MoveFileExW(reinterpret_cast<LPCWSTR>(native(from).utf16()), reinterpret_cast<LPCWSTR>(native(to).utf16()),
                                      MOVEFILE_WRITE_THROUGH) != 0;
     const DWORD error = renamed ? 0 : GetLastError();
@@ -222,19 +218,32 @@ bool renameWithoutReplacing(const QString &from, const QString &to)
         return false;
     const QString reason = QStringLiteral("系统错误 %1").arg(error);
 #else
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    auto unsupported = [] { return errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP || errno == EPERM; };
 #ifdef Q_OS_LINUX
     bool renamed = renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0;
-    const bool supported = renamed || (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP);
+    bool tryLink = !renamed && unsupported();
 #else
     bool renamed = false;
-    const bool supported = false;
+    bool tryLink = true;
 #endif
-    if (!renamed && !supported) {
-        // A file system without such a rename: a second name made for the file fails
-        // when the name exists, and the first name then goes.
+    bool tryPlainRename = false;
+    if (tryLink) {
+        // A file system without such a rename: a second name for the file cannot be
+        // made where the name exists; then the temporary name goes. Should it stay, it
+        // is a leftover the next start removes.
         renamed = link(source.constData(), target.constData()) == 0;
-        if (renamed && unlink(source.constData()) != 0)
-            throw PlatformError(QStringLiteral("无法删除临时文件“%1”：%2").arg(native(from), QString::fromLocal8Bit(strerror(errno))));
+        if (renamed)
+            unlink(source.constData());
+        tryPlainRename = !renamed && unsupported();
+    }
+    if (tryPlainRename) {
+        // Nor links (a FAT disk): the name is checked, then taken; only this program
+        // names files there.
+        if (QFileInfo::exists(to))
+            return false;
+        renamed = rename(source.constData(), target.constData()) == 0;
     }
     if (!renamed && errno == EEXIST)
         return false;
