@@ -41,7 +41,7 @@ std::string shownGoal(const Goal &goal)
 {
     if (goal.kind == Goal::None)
         return "none";
-    return goal.kind == Goal::RatioAtMost ? format("ratio <= %.1f", goal.limit) : format("<= %.1f ms", goal.limit);
+    return goal.kind == Goal::RatioAtMost ? format("ratio <= %g", goal.limit) : format("<= %g ms", goal.limit);
 }
 
 // "yes", "NO", or "-" where there is no goal.
@@ -144,7 +144,7 @@ void SummaryReporter::printSummary(std::ostream &out) const
         }
         const double ratio = raw > 0 ? ours / raw : 0;
         out << padded(c.what, widths[0]) << padded(shown(c.ours, ours), widths[1]) << padded(shown(c.raw, raw), widths[2])
-            << padded(format("%.2fx", ratio), widths[3]) << padded(shown(c.ours, ours - raw), widths[4])
+            << padded(format("%.3gx", ratio), widths[3]) << padded(shown(c.ours, ours - raw), widths[4])
             << padded(shownGoal(c.goal), widths[5]) << shownMet(c.goal, ours, ratio) << '\n';
     }
     for (const GrowthCheck &g : growthChecks()) {

@@ -13,6 +13,7 @@
 #include "data/ConnectionString.h"
 #include "data/DatabaseFile.h"
 #include "data/DbError.h"
+#include "data/Schema.h"
 #include "data/Statement.h"
 #include "platform/ByteSource.h"
 #include "platform/FileWriting.h"
@@ -337,5 +338,40 @@ const bool declared =
                                  {"BM_RawRestore/Copy"}, kNoGoal})
     && bench::declareComparison({"  the same, raw copy flushed", {"BM_Restore_Plain"}, {"BM_RawRestore/CopyFlushed"},
                                  kNoGoal});
+
+// The restore check's two readings of a file, on the same 95 MB file and the same open
+// handle, so that the key's derivation is in neither: the comparison of its schema with
+// the program's (an in-memory database built from the program's statements, then the
+// file's schema table and the pragmas of its tables), and the engine's check of every
+// page, which the comparison runs beside.
+void BM_SchemaComparison(benchmark::State &state)
+{
+    sqlite3 *db = bench::loggedDatabase().connection().handle();
+    measure(state, [&] {
+        if (const QString difference = data::schemaDifference(db); !difference.isEmpty())
+            throw data::DbError(difference);
+    });
+}
+
+void BM_IntegrityCheck(benchmark::State &state)
+{
+    sqlite3 *db = bench::loggedDatabase().connection().handle();
+    measure(state, [&] {
+        bench::RawStatement check(db, "PRAGMA integrity_check");
+        if (!check.step() || std::string(reinterpret_cast<const char *>(sqlite3_column_text(check.handle(), 0))) != "ok")
+            throw data::DbError(QStringLiteral("integrity_check failed"));
+    });
+}
+
+// The comparison takes about a millisecond: as many iterations as the library likes.
+BENCHMARK(BM_SchemaComparison)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_IntegrityCheck)->Apply(configure);
+
+// The comparison must stay a small part of the check it runs beside.
+const bool schemaComparisonDeclared =
+    bench::declareComparison({"schema comparison / integrity check", {"BM_SchemaComparison"}, {"BM_IntegrityCheck"},
+                              {bench::Goal::RatioAtMost, 0.01}})
+    && bench::declareComparison({"  the same, CPU time only", {"BM_SchemaComparison", bench::Figure::CpuTime},
+                                 {"BM_IntegrityCheck", bench::Figure::CpuTime}, {bench::Goal::RatioAtMost, 0.01}});
 
 } // namespace

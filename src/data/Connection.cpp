@@ -92,27 +92,22 @@ void Connection::open(const QString &connectionString)
 
     sqlite3 *db = nullptr;
     const QByteArray vfs = options_.vfs.toUtf8();
-    int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE,
-                             vfs.isEmpty() ? nullptr : vfs.constData());
+    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE,
+                                   vfs.isEmpty() ? nullptr : vfs.constData());
     auto failWith = [&](const QString &message) {
         sqlite3_close(db);
         throw DbError(prefix + message);
     };
     if (rc != SQLITE_OK)
-        failWith(db ? engineMessage(db) : QString::fromUtf8(sqlite3_errstr(rc)));
+        failWith(db ? engineMessage(db) : engineCodeMessage(rc));
     const QByteArray key = settings.password.toUtf8();
     if (!key.isEmpty() && sqlite3_key(db, key.constData(), int(key.size())) != SQLITE_OK)
         failWith(engineMessage(db));
     sqlite3_busy_timeout(db, options_.busyTimeoutMs);
     // Reading the schema proves the key: a wrong password or a file that is not a
     // database fails here, before anything else touches it.
-    rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) {
-        QString message = engineMessage(db);
-        if (rc == SQLITE_NOTADB)
-            message = QStringLiteral("密码不正确，或者它不是本程序的数据库文件。(") + message + QLatin1Char(')');
-        failWith(message);
-    }
+    if (sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK)
+        failWith(engineMessage(db));
     // A file that opens but lacks the program's tables (an empty file among them) is
     // not this program's database: nothing would work on it.
     QStringList missing;

@@ -24,7 +24,7 @@ DatabaseSnapshot::DatabaseSnapshot(const QString &connectionString)
     const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db_, SQLITE_OPEN_READONLY, nullptr);
     if (rc != SQLITE_OK || sqlite3_file_control(db_, "main", SQLITE_FCNTL_FILE_POINTER, &file_) != SQLITE_OK
         || !file_ || !file_->pMethods) {
-        const QString message = db_ ? engineMessage(db_) : QString::fromUtf8(sqlite3_errstr(rc));
+        const QString message = db_ ? engineMessage(db_) : engineCodeMessage(rc);
         sqlite3_close(db_);
         throw DbError(Connection::cannotOpenText(path) + message);
     }
@@ -59,7 +59,7 @@ bool DatabaseSnapshot::lock(const QString &path)
         QThread::msleep(10);
     if (rc != SQLITE_OK)
         throw DbError(rc == SQLITE_BUSY ? QStringLiteral("另一个程序正在写入数据库，请稍后再试。")
-                                        : QStringLiteral("无法锁定数据库文件：") + QString::fromUtf8(sqlite3_errstr(rc)));
+                                        : QStringLiteral("无法锁定数据库文件：") + engineCodeMessage(rc));
     locked_ = true;
     // A journal that no writer holds belongs to a write that stopped halfway: the file
     // alone is not a consistent state.
@@ -99,7 +99,7 @@ void DatabaseSnapshot::read(qint64 offset, char *buffer, qint64 length) const
         const int piece = int(std::min<qint64>(length, 1 << 30));
         const int rc = file_->pMethods->xRead(file_, buffer, piece, offset);
         if (rc != SQLITE_OK)
-            throw DbError(QStringLiteral("读取数据库文件失败：") + QString::fromUtf8(sqlite3_errstr(rc)));
+            throw DbError(QStringLiteral("读取数据库文件失败：") + engineCodeMessage(rc));
         buffer += piece;
         offset += piece;
         length -= piece;
@@ -118,19 +118,27 @@ void checkDatabaseFile(const QString &folder)
             reason = reason.mid(prefix.size());
         throw DbError(QStringLiteral("它不是可以打开的本程序数据库：") + reason);
     }
+    // The schema first: the integrity check evaluates what indexes are made of, and
+    // nothing a foreign definition says may run before the definitions are known to be
+    // the program's own. Neither step runs a view.
+    QString difference;
+    try {
+        difference = schemaDifference(connection.handle());
+    } catch (const DbError &e) {
+        throw DbError(QStringLiteral("无法读取它的结构：") + e.message());
+    }
+    if (!difference.isEmpty())
+        throw DbError(QStringLiteral("它不是本程序的数据库，") + difference);
     QStringList problems;
     try {
         Statement check(connection.handle(), QStringLiteral("PRAGMA integrity_check(20)"));
         while (check.step())
             problems << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(check.handle(), 0)));
     } catch (const DbError &e) {
-        throw DbError(QStringLiteral("它已经损坏：") + e.message());
+        throw DbError(QStringLiteral("完整性检查没有通过：") + e.message());
     }
     if (problems != QStringList{QStringLiteral("ok")})
         throw DbError(QStringLiteral("它已经损坏（完整性检查：%1）。").arg(problems.join(QStringLiteral("；"))));
-    const QStringList missing = missingProgramColumns(connection.handle());
-    if (!missing.isEmpty())
-        throw DbError(QStringLiteral("它不是本程序的数据库，缺少本程序要读的列：%1。").arg(missing.join(QStringLiteral("、"))));
 }
 
 } // namespace data

@@ -44,9 +44,9 @@ private:
 bool journalHoldsAWrite(const QString &path);
 
 // Checks that the database file in `folder` (the program's file name there) can serve
-// as the program's database: it opens with the program's password, passes the
-// engine's integrity check and holds every table and view with every column the
-// program reads. Throws DbError saying what is wrong, with the engine's message.
+// as the program's database: it opens with the program's password, its schema is the
+// program's own (schemaDifference()) and it passes the engine's integrity check. Throws
+// DbError saying what is wrong, with the engine's message. No view of the file is run.
 // Opening it may roll back a transaction left unfinished in it and sets its journal
 // mode, so the file must be one the caller may change.
 void checkDatabaseFile(const QString &folder);

@@ -17,10 +17,14 @@ QStringList schemaStatements();
 // engine cannot read the schema.
 QStringList missingProgramTables(sqlite3 *db);
 
-// The columns of schemaStatements()' tables and views that the open file `db` lacks,
-// each as "TABLE.COLUMN"; a missing table counts with every column. Throws DbError when
-// the engine cannot read the schema.
-QStringList missingProgramColumns(sqlite3 *db);
+// The first way the schema of the open file `db` differs from the one
+// schemaStatements() builds, as a sentence naming the object; empty when it is the
+// program's own. Every table, column (name, declared type, key, not-null, default),
+// index and view of the program's must be there with the program's definition; a file
+// may hold plain tables of its own (and indexes on them), but no trigger, no other view,
+// no virtual table and no other index on a program table. Reads only the schema: no
+// view is run and no row read. Throws DbError when the engine cannot read the schema.
+QString schemaDifference(sqlite3 *db);
 
 // Creates a new database file at `path`, keyed with `password`. Refuses an existing
 // file; on any failure nothing is left behind. Throws DbError with the reason.

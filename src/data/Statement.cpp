@@ -7,9 +7,70 @@
 
 namespace data {
 
+QString engineCodeMeaning(int code)
+{
+    // Extended codes that mean more than their primary code.
+    switch (code) {
+    case SQLITE_IOERR_NOMEM:
+        return engineCodeMeaning(SQLITE_NOMEM);
+    case SQLITE_CANTOPEN_ISDIR:
+        return QStringLiteral("这是一个文件夹，不是数据库文件。");
+    case SQLITE_READONLY_DBMOVED:
+        return QStringLiteral("数据库文件在打开之后被移走或删除了，不能再写入。");
+    default:
+        break;
+    }
+    switch (code & 0xff) {
+    case SQLITE_CORRUPT:
+        return QStringLiteral("文件已经损坏；请用 BAK 文件夹中的备份还原。");
+    case SQLITE_NOTADB:
+        return QStringLiteral("密码不正确，或者它不是本程序的数据库文件（也可能已经损坏）。");
+    case SQLITE_FULL:
+        return QStringLiteral("磁盘已满；请腾出磁盘空间后再试。");
+    case SQLITE_READONLY:
+        return QStringLiteral("文件或者它所在的文件夹是只读的，不能写入。");
+    case SQLITE_CANTOPEN:
+        return QStringLiteral("无法打开文件：它或者它所在的文件夹不存在，或者没有读写的权限。");
+    case SQLITE_PERM:
+        return QStringLiteral("没有访问文件的权限。");
+    case SQLITE_IOERR:
+        return QStringLiteral("读写磁盘时出错：磁盘可能有故障、已被取下，或者网络连接已断开。");
+    case SQLITE_BUSY:
+        return QStringLiteral("数据库正被另一个程序使用；请稍后再试。");
+    case SQLITE_LOCKED:
+        return QStringLiteral("数据库正被占用；请稍后再试。");
+    case SQLITE_NOMEM:
+        return QStringLiteral("内存不足。");
+    case SQLITE_TOOBIG:
+        return QStringLiteral("内容太长，超出了数据库能保存的大小。");
+    case SQLITE_NOLFS:
+        return QStringLiteral("文件太大，这个系统不支持。");
+    default:
+        return {};
+    }
+}
+
+namespace {
+
+QString worded(int code, const QString &engineText)
+{
+    const QString meaning = engineCodeMeaning(code);
+    return meaning.isEmpty() ? engineText : meaning + QLatin1Char('(') + engineText + QLatin1Char(')');
+}
+
+} // namespace
+
+QString engineCodeMessage(int code)
+{
+    return worded(code, QString::fromUtf8(sqlite3_errstr(code)));
+}
+
 QString engineMessage(sqlite3 *db)
 {
-    return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("no connection");
+    // The engine leaves no handle only when it had no memory for one.
+    if (!db)
+        return engineCodeMessage(SQLITE_NOMEM);
+    return worded(sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)));
 }
 
 Statement::Statement(sqlite3 *db, const QString &sql) : db_(db)
@@ -40,10 +101,7 @@ Statement::~Statement()
 
 void Statement::fail(int rc) const
 {
-    QString msg = engineMessage(db_);
-    if (msg.isEmpty())
-        msg = QString::fromUtf8(sqlite3_errstr(rc));
-    throw DbError(msg);
+    throw DbError(sqlite3_errcode(db_) == SQLITE_OK ? engineCodeMessage(rc) : engineMessage(db_));
 }
 
 int Statement::columnCount() const

@@ -1,6 +1,6 @@
 // A prepared statement on a connection's handle: binds named parameters, steps, and
 // finalises itself. Every engine result code is checked; a failure raises DbError
-// with the engine's message.
+// with the engine's message, explained where the code says what it means for the user.
 #pragma once
 
 #include <QMap>
@@ -38,7 +38,17 @@ private:
     sqlite3_stmt *stmt_ = nullptr;
 };
 
-// The engine's message for the handle's last error.
+// What the engine's result `code` (primary or extended) means for the user, in Chinese;
+// empty for a code whose engine text speaks of the statement itself (a syntax error, a
+// constraint, a message of the program's own functions) rather than of the file, the
+// disk or the machine.
+QString engineCodeMeaning(int code);
+
+// The engine's words for result `code`: what it means for the user where it says
+// something, then the engine's own text in parentheses.
+QString engineCodeMessage(int code);
+
+// The engine's message for the handle's last error, worded as engineCodeMessage() does.
 QString engineMessage(sqlite3 *db);
 
 } // namespace data

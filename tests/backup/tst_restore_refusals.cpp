@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
@@ -105,10 +106,19 @@ void writeDatabase(const QString &path, const QByteArray &key, const QStringList
         throw std::runtime_error("cannot build " + path.toStdString() + ": " + message);
 }
 
+const QString kForeignContact = QStringLiteral("INSERT INTO CUSHF (CUSHF_GUP_ID, CUSHF_NAM) VALUES (2, '外来客户')");
+
 QStringList programSchemaWithARow()
 {
-    QStringList statements = data::schemaStatements();
-    statements << QStringLiteral("INSERT INTO CUSHF (CUSHF_GUP_ID, CUSHF_NAM) VALUES (2, '外来客户')");
+    return data::schemaStatements() << kForeignContact;
+}
+
+// The program's schema with a row, where the reminders' view selects `select` instead.
+QStringList programSchemaWithReminderView(const QString &select)
+{
+    QStringList statements = programSchemaWithARow();
+    statements.replaceInStrings(QRegularExpression(QStringLiteral("^CREATE VIEW NOTE_VIEW AS .*$")),
+                                QStringLiteral("CREATE VIEW NOTE_VIEW AS ") + select);
     return statements;
 }
 
@@ -212,6 +222,15 @@ enum class Hostile {
     Encrypted,
     LyingSize,
     Inflating,
+    TriggerWipingContacts,
+    EndlessReminders,
+    EveryContactDue,
+    ContactsAsView,
+    TextContactKey,
+    ExtraView,
+    UniqueIndex,
+    CaseBlindNames,
+    VirtualTable,
 };
 
 // Writes the hostile file `kind` at `path`; real backups come from folder `work`.
@@ -294,6 +313,54 @@ void craft(Hostile kind, const QString &path, const QDir &work)
     }
     case Hostile::Inflating:
         return writeZip(path, {{"quorix.mdb", QByteArray(8 * 1024 * 1024, '\0')}});
+    case Hostile::TriggerWipingContacts:
+        // The next new group deletes every contact.
+        return writeDatabase(path, data::kDatabasePassword,
+                             programSchemaWithARow()
+                                 << QStringLiteral("CREATE TRIGGER CUSGUP_WIPE AFTER INSERT ON CUSGUP BEGIN DELETE FROM CUSHF; END"));
+    case Hostile::EndlessReminders:
+        // Read once, the reminders would never come back.
+        return writeDatabase(path, data::kDatabasePassword,
+                             programSchemaWithReminderView(QStringLiteral(
+                                 "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) "
+                                 "SELECT '工作安排' AS TYP, 'x' AS NTE_TITLE, '2000-01-01 00:00:00' AS NTE_NOT_DTE, i AS NTE_ID FROM n")));
+    case Hostile::EveryContactDue:
+        return writeDatabase(path, data::kDatabasePassword,
+                             programSchemaWithReminderView(QStringLiteral(
+                                 "SELECT '工作安排' AS TYP, CUSHF_NAM AS NTE_TITLE, '2000-01-01 00:00:00' AS NTE_NOT_DTE, "
+                                 "CUSHF_CDE AS NTE_ID FROM CUSHF")));
+    case Hostile::ContactsAsView: {
+        // Reads as the contacts, refuses every write.
+        QStringList statements = data::schemaStatements();
+        statements.replaceInStrings(QStringLiteral("CREATE TABLE CUSHF ("), QStringLiteral("CREATE TABLE CUSHF_ROWS ("));
+        statements.replaceInStrings(QStringLiteral(" ON CUSHF ("), QStringLiteral(" ON CUSHF_ROWS ("));
+        statements << QStringLiteral("CREATE VIEW CUSHF AS SELECT * FROM CUSHF_ROWS")
+                   << QString(kForeignContact).replace(QStringLiteral(" CUSHF "), QStringLiteral(" CUSHF_ROWS "));
+        return writeDatabase(path, data::kDatabasePassword, statements);
+    }
+    case Hostile::TextContactKey: {
+        QStringList statements = data::schemaStatements();
+        statements.replaceInStrings(QStringLiteral("CUSHF_CDE INTEGER PRIMARY KEY AUTOINCREMENT"),
+                                    QStringLiteral("CUSHF_CDE TEXT PRIMARY KEY"));
+        statements << QStringLiteral("INSERT INTO CUSHF (CUSHF_CDE, CUSHF_GUP_ID, CUSHF_NAM) VALUES ('abc', 2, '外来客户')");
+        return writeDatabase(path, data::kDatabasePassword, statements);
+    }
+    case Hostile::ExtraView:
+        return writeDatabase(path, data::kDatabasePassword,
+                             programSchemaWithARow() << QStringLiteral("CREATE VIEW CONTACT_NAMES AS SELECT CUSHF_NAM FROM CUSHF"));
+    case Hostile::UniqueIndex:
+        // The second contact of a name could never be saved.
+        return writeDatabase(path, data::kDatabasePassword,
+                             programSchemaWithARow() << QStringLiteral("CREATE UNIQUE INDEX CUSHF_NAM_IDX ON CUSHF (CUSHF_NAM)"));
+    case Hostile::CaseBlindNames: {
+        // Names would compare and sort without regard to case.
+        QStringList statements = programSchemaWithARow();
+        statements.replaceInStrings(QStringLiteral("CUSHF_NAM TEXT, "), QStringLiteral("CUSHF_NAM TEXT COLLATE NOCASE, "));
+        return writeDatabase(path, data::kDatabasePassword, statements);
+    }
+    case Hostile::VirtualTable:
+        return writeDatabase(path, data::kDatabasePassword,
+                             programSchemaWithARow() << QStringLiteral("CREATE VIRTUAL TABLE CUSHF_WORDS USING fts3(CUSHF_NAM)"));
     }
 }
 
@@ -306,6 +373,7 @@ private slots:
     void refusesHostileFile_data();
     void refusesHostileFile();
     void archiveRestoresOnlyItsDatabase();
+    void programFileWithATableOfItsOwnRestores();
     void backupWithoutBackupFolder_data();
     void backupWithoutBackupFolder();
     void liveFileRestoredOntoItself();
@@ -328,7 +396,7 @@ void RestoreRefusalsTest::refusesHostileFile_data()
     QTest::newRow("random bytes") << Hostile::RandomBytes << "random.MDB" << qint64(-1) << notOpening;
     QTest::newRow("text file") << Hostile::Text << "list.mdb" << qint64(-1) << notOpening;
     QTest::newRow("truncated copy") << Hostile::Truncated << "truncated.mdb" << qint64(-1)
-                                    << QStringLiteral("database disk image is malformed");
+                                    << QStringLiteral("文件已经损坏；请用 BAK 文件夹中的备份还原。(database disk image is malformed)");
     QTest::newRow("flipped bytes") << Hostile::Flipped << "flipped.mdb" << qint64(-1) << QStringLiteral("已经损坏");
     QTest::newRow("unencrypted database") << Hostile::Unencrypted << "plain.mdb" << qint64(-1) << notOpening;
     QTest::newRow("other password") << Hostile::OtherPassword << "other-key.mdb" << qint64(-1) << notOpening;
@@ -349,6 +417,23 @@ void RestoreRefusalsTest::refusesHostileFile_data()
                                 << QStringLiteral("更长，压缩文件已损坏或被改动过");
     QTest::newRow("inflates past free space") << Hostile::Inflating << "zeros.zip" << qint64(1024 * 1024)
                                               << QStringLiteral("磁盘上只有 1048576 字节可用");
+    QTest::newRow("trigger deleting contacts") << Hostile::TriggerWipingContacts << "trigger.mdb" << qint64(-1)
+                                               << QStringLiteral("其中有数据表“CUSGUP”上的触发器“CUSGUP_WIPE”");
+    const QString otherReminders = QStringLiteral("视图“NOTE_VIEW”的定义与本程序的不同");
+    QTest::newRow("endless reminder view") << Hostile::EndlessReminders << "endless.mdb" << qint64(-1) << otherReminders;
+    QTest::newRow("every contact due") << Hostile::EveryContactDue << "due.mdb" << qint64(-1) << otherReminders;
+    QTest::newRow("contacts as a view") << Hostile::ContactsAsView << "view.mdb" << qint64(-1)
+                                        << QStringLiteral("其中的“CUSHF”是视图，本程序中是数据表。");
+    QTest::newRow("contact key as text") << Hostile::TextContactKey << "text-key.mdb" << qint64(-1)
+                                         << QStringLiteral("数据表“CUSHF”的列“CUSHF_CDE”的类型是“TEXT”，本程序中是“INTEGER”。");
+    QTest::newRow("extra view") << Hostile::ExtraView << "extra-view.mdb" << qint64(-1)
+                                << QStringLiteral("其中有本程序没有的视图“CONTACT_NAMES”");
+    QTest::newRow("unique index on contacts") << Hostile::UniqueIndex << "unique.mdb" << qint64(-1)
+                                              << QStringLiteral("数据表“CUSHF”上有本程序没有建立的索引“CUSHF_NAM_IDX”");
+    QTest::newRow("names without case") << Hostile::CaseBlindNames << "nocase.mdb" << qint64(-1)
+                                        << QStringLiteral("数据表“CUSHF”的定义与本程序的不同：“CUSHF_NAM TEXT COLLATE NOCASE");
+    QTest::newRow("virtual table") << Hostile::VirtualTable << "virtual.mdb" << qint64(-1)
+                                   << QStringLiteral("其中有虚拟表“CUSHF_WORDS”");
 }
 
 // The file is refused with its reason; nothing is replaced, nothing is left behind.
@@ -428,6 +513,32 @@ void RestoreRefusalsTest::archiveRestoresOnlyItsDatabase()
              QSet<QString>{safetyCopy});
     QCOMPARE(QSet<QString>(folderBefore.begin(), folderBefore.end()) - QSet<QString>(after.begin(), after.end()),
              QSet<QString>{});
+}
+
+// A table the program does not know, with an index and a constraint of its own, is no
+// harm: the file restores with it.
+void RestoreRefusalsTest::programFileWithATableOfItsOwnRestores()
+{
+    QTemporaryDir elsewhere;
+    QVERIFY(elsewhere.isValid());
+    const QString file = QDir(elsewhere.path()).filePath(QStringLiteral("own-table.mdb"));
+    writeDatabase(file, data::kDatabasePassword,
+                  programSchemaWithARow()
+                      << QStringLiteral("CREATE TABLE MY_NOTES (NOTE_ID INTEGER PRIMARY KEY, NOTE_KEY TEXT UNIQUE, NOTE_TEXT TEXT)")
+                      << QStringLiteral("CREATE INDEX MY_NOTES_TEXT_IDX ON MY_NOTES (NOTE_TEXT)")
+                      << QStringLiteral("INSERT INTO MY_NOTES (NOTE_KEY, NOTE_TEXT) VALUES ('a', '自己的笔记')"));
+
+    ToolFixture fixture;
+    addContacts(fixture.connection, QStringLiteral("现有客户"));
+    const auto dialog = fixture.dialog();
+    dialog->show();
+
+    restoreThrough(*dialog, fixture.boxes, file);
+
+    QVERIFY(callsOf(fixture.boxes, Kind::Error).isEmpty());
+    QVERIFY(dialog->Restored());
+    QCOMPARE(contactsNamed(fixture.connection, QStringLiteral("外来客户")), 1);
+    QCOMPARE(contactsNamed(fixture.connection, QStringLiteral("现有客户")), 0);
 }
 
 void RestoreRefusalsTest::backupWithoutBackupFolder_data()

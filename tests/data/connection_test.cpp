@@ -6,6 +6,7 @@
 #include "data/ConnectionString.h"
 #include "data/Dataset.h"
 #include "data/DbError.h"
+#include "data/Statement.h"
 
 #include <QCryptographicHash>
 #include <QStandardPaths>
@@ -131,6 +132,57 @@ TEST(Connection, AFileLockedByAnotherWriterGivesTheEnginesMessage)
     sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(other);
     EXPECT_TRUE(openError(db.connectionString()).isEmpty());
+}
+
+// An engine failure tells what it means for the user before the engine's own words,
+// by its result code; a code about the statement itself keeps the engine's words alone.
+TEST(EngineMessages, SayWhatTheCodeMeansBeforeTheEnginesText)
+{
+    const struct {
+        int code;
+        QString meaning; // part of the words before the engine's; empty: none
+    } cases[] = {
+        {SQLITE_CORRUPT, QStringLiteral("文件已经损坏；请用 BAK 文件夹中的备份还原。")},
+        {SQLITE_NOTADB, QStringLiteral("密码不正确，或者它不是本程序的数据库文件")},
+        {SQLITE_FULL, QStringLiteral("磁盘已满")},
+        {SQLITE_READONLY, QStringLiteral("文件或者它所在的文件夹是只读的")},
+        {SQLITE_READONLY_ROLLBACK, QStringLiteral("文件或者它所在的文件夹是只读的")},
+        {SQLITE_READONLY_DBMOVED, QStringLiteral("被移走或删除了")},
+        {SQLITE_CANTOPEN, QStringLiteral("无法打开文件")},
+        {SQLITE_CANTOPEN_ISDIR, QStringLiteral("这是一个文件夹")},
+        {SQLITE_IOERR, QStringLiteral("读写磁盘时出错")},
+        {SQLITE_IOERR_FSYNC, QStringLiteral("读写磁盘时出错")},
+        {SQLITE_IOERR_NOMEM, QStringLiteral("内存不足")},
+        {SQLITE_PERM, QStringLiteral("没有访问文件的权限")},
+        {SQLITE_BUSY, QStringLiteral("另一个程序")},
+        {SQLITE_TOOBIG, QStringLiteral("太长")},
+        {SQLITE_ERROR, {}},
+        {SQLITE_CONSTRAINT_UNIQUE, {}},
+    };
+    for (const auto &c : cases) {
+        const QString engineText = QString::fromUtf8(sqlite3_errstr(c.code));
+        const QString message = engineCodeMessage(c.code);
+        if (c.meaning.isEmpty()) {
+            EXPECT_EQ(message, engineText) << c.code;
+            continue;
+        }
+        EXPECT_TRUE(message.startsWith(engineCodeMeaning(c.code)) && engineCodeMeaning(c.code).contains(c.meaning))
+            << c.code << ": " << message.toStdString();
+        EXPECT_TRUE(message.endsWith(QLatin1Char('(') + engineText + QLatin1Char(')'))) << message.toStdString();
+    }
+
+    // The same words for a statement's failure on a file the engine may only read.
+    TestDatabase db;
+    sqlite3 *reader = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(db.path()).constData(), &reader, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_key(reader, kDatabasePassword, int(strlen(kDatabasePassword)));
+    try {
+        Statement(reader, QStringLiteral("INSERT INTO CUSGUP (CUSGUP_NAM) VALUES ('a')")).step();
+        ADD_FAILURE() << "the write was not refused";
+    } catch (const DbError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("文件或者它所在的文件夹是只读的，不能写入。(attempt to write a readonly database)"));
+    }
+    sqlite3_close(reader);
 }
 
 TEST(Connection, DisconnectClosesEveryDatasetAndConnectOpensAgain)
