@@ -235,12 +235,7 @@ void TFRM_TOOL::RzBitBtn1Click()
                     runLocked(kind == BackupKind::Zip ? QStringLiteral("正在压缩备份数据库…") : QStringLiteral("正在备份数据库…"),
                               [&](platform::ProgressMeter &progress) {
                                   const quint32 crc = writeBackup(kind, connectionString, target, progress);
-                                  try {
-                                      readBackBackup(kind, target, crc, progress);
-                                  } catch (const platform::Cancelled &) {
-                                      // A backup not read back is no backup.
-                                      platform::rethrowLeaving(platform::removeLeftoverFile(target));
-                                  }
+                                  readBackBackup(kind, target, crc, progress);
                               });
                 } catch (const platform::Cancelled &stopped) {
                     cancelled = stopped;

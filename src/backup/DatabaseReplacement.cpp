@@ -70,9 +70,9 @@ void DatabaseReplacement::replaceWith(const QString &candidate)
             removeLeftoverJournal();
             const QString folder = QFileInfo(safetyCopy_).absolutePath();
             platform::makeFolder(folder);
-            platform::requireRoom(folder, QFileInfo(live_).size(), freeSpaceIn(freeSpace_, folder));
             try {
-                longStep_(QStringLiteral("正在保存当前的数据库…"), [this](platform::ProgressMeter &progress) {
+                longStep_(QStringLiteral("正在保存当前的数据库…"), [&](platform::ProgressMeter &progress) {
+                    platform::requireRoom(folder, QFileInfo(live_).size(), freeSpaceIn(freeSpace_, folder));
                     platform::copyFileAtomically(live_, safetyCopy_, &progress);
                 });
             } catch (const platform::Cancelled &) {

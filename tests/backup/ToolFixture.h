@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QFile>
+#include <QFileInfo>
 #include <QTimer>
 
 #include <memory>
@@ -55,11 +56,12 @@ struct ToolFixture {
 
     QString bak() const { return QDir(db.folder()).filePath(QStringLiteral("BAK")); }
 
-    // The SHA-256 of a file's bytes; empty when it cannot be read.
+    // The SHA-256 of a regular file's bytes; empty when it cannot be read (a pipe is
+    // never opened: that could wait for ever).
     static QByteArray hashOf(const QString &path)
     {
         QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
+        if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
             return {};
         QCryptographicHash hash(QCryptographicHash::Sha256);
         hash.addData(&file);
