@@ -31,8 +31,9 @@ public:
         cancelButton_->setObjectName(QStringLiteral("WorkCancel"));
         cancelButton_->setAccessibleName(cancelButton_->text());
         setCancelButton(cancelButton_);
-        // The dialog stays while the work undoes what it wrote: no reset, no hiding.
-        disconnect(this, &QProgressDialog::canceled, this, &QProgressDialog::cancel);
+        // The dialog stays while the work undoes what it wrote: no reset, no hiding. (The
+        // dialog connects the two by their names, so only a disconnect by name undoes it.)
+        disconnect(this, SIGNAL(canceled()), this, SLOT(cancel()));
         connect(this, &QProgressDialog::canceled, this, [this] { askToStop(); });
         setWindowModality(Qt::WindowModal);
         setAutoClose(false);
