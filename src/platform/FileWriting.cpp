@@ -84,9 +84,15 @@ quint32 readAll(const ByteSource &source, ProgressMeter *progress, Use &&use)
     return crc;
 }
 
-QString megabytes(qint64 bytes)
+// A size as people read it: "4.0 KB", "95.3 MB", "1.25 GB".
+QString readableSize(qint64 bytes)
 {
-    return QString::number(double(bytes) / (1024.0 * 1024.0), 'f', 1);
+    const double kilo = 1024.0;
+    if (bytes < kilo * kilo)
+        return QString::number(double(bytes) / kilo, 'f', 1) + QStringLiteral(" KB");
+    if (bytes < kilo * kilo * kilo)
+        return QString::number(double(bytes) / (kilo * kilo), 'f', 1) + QStringLiteral(" MB");
+    return QString::number(double(bytes) / (kilo * kilo * kilo), 'f', 2) + QStringLiteral(" GB");
 }
 
 #ifndef Q_OS_WIN
@@ -305,12 +311,12 @@ qint64 freeSpace(const QString &folder)
 
 QString diskFullText(const QString &folder, qint64 needed, qint64 free)
 {
-    return QStringLiteral("磁盘空间不足：在“%1”中需要 %2 字节（%3 MB），磁盘上只有 %4 字节可用（%5 MB）。")
+    return QStringLiteral("磁盘空间不足：在“%1”中需要 %2 字节（%3），磁盘上只有 %4 字节可用（%5）。")
         .arg(native(folder))
         .arg(needed)
-        .arg(megabytes(needed))
+        .arg(readableSize(needed))
         .arg(free)
-        .arg(megabytes(free));
+        .arg(readableSize(free));
 }
 
 void requireRoom(const QString &folder, qint64 needed, qint64 free)

@@ -206,8 +206,8 @@ void TestLongSteps::stoppedBackupLeavesNoFile()
 void TestLongSteps::leftoverThatCannotBeRemovedIsNamed()
 {
     ToolFixture f;
-    const QString file = backupOf(f, backup::BackupKind::Plain, QStringLiteral("b.mdb"));
-    QString held; // the temporary folder, flagged while the restore copies into it
+    const QString file = backupOf(f, backup::BackupKind::Zip, QStringLiteral("b.zip"));
+    QString held; // the temporary folder, flagged before the restore unpacks into it
     bool flagged = false;
     backup::TFRM_TOOL dialog({f.boxes, f.fileDialog, f.clock, f.folder, f.connection, &f.reminderTimer,
                               [&](const QString &folder) {

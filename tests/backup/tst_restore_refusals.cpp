@@ -225,6 +225,7 @@ enum class Hostile {
     TwoDatabases,
     TwoDatabasesDifferingInCase,
     TwoDatabasesInFolders,
+    RealBackup,
 };
 
 // Writes the hostile file `kind` at `path`; real backups come from folder `work`.
@@ -349,6 +350,8 @@ void craft(Hostile kind, const QString &path, const QDir &work)
         return writeZip(path, {{"quorix.mdb", realBytes()}, {"QUORIX.MDB", realBytes()}});
     case Hostile::TwoDatabasesInFolders:
         return writeZip(path, {{"old/quorix.mdb", realBytes()}, {"new/quorix.mdb", realBytes()}});
+    case Hostile::RealBackup:
+        return writeFile(path, realBytes());
     }
 }
 
@@ -421,6 +424,9 @@ void RestoreRefusalsTest::refusesHostileFile_data()
         << Hostile::TwoDatabasesDifferingInCase << "two-case.zip" << qint64(-1) << twoDatabases;
     QTest::newRow("two database entries in folders")
         << Hostile::TwoDatabasesInFolders << "two-folders.zip" << qint64(-1) << twoDatabases;
+    // A good backup, but no room for its copy: the disk is full, with what it lacks.
+    QTest::newRow("copy past free space") << Hostile::RealBackup << "good.mdb" << qint64(4096)
+                                          << QStringLiteral("磁盘上只有 4096 字节可用（4.0 KB）");
 }
 
 // The file is refused with its reason; nothing is replaced, nothing is left behind.
