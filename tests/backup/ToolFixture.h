@@ -82,6 +82,17 @@ inline QStringList contentsOf(const QString &folder)
     return names;
 }
 
+// The boxes of one kind shown so far.
+inline QList<platform::ScriptedMessageBoxes::Call> callsOf(const platform::ScriptedMessageBoxes &boxes,
+                                                           platform::MessageBoxes::Kind kind)
+{
+    QList<platform::ScriptedMessageBoxes::Call> found;
+    for (const auto &call : boxes.calls())
+        if (call.kind == kind)
+            found << call;
+    return found;
+}
+
 // Restores `file` through `dialog` as a user does: types it into the restore box, clicks
 // the restore button, answers the confirmation with `confirm` and, when the file is an
 // archive, the replace question with `replace`.

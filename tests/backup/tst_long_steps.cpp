@@ -23,6 +23,7 @@
 #include <unistd.h>
 
 using platform::MessageBoxes;
+using testing_support::callsOf;
 using testing_support::contentsOf;
 using testing_support::restoreThrough;
 using testing_support::ToolFixture;
@@ -31,15 +32,6 @@ using Kind = MessageBoxes::Kind;
 namespace {
 
 const char *const kRestoreFolderMark = ".quorix-restore-";
-
-QList<platform::ScriptedMessageBoxes::Call> callsOf(const platform::ScriptedMessageBoxes &boxes, Kind kind)
-{
-    QList<platform::ScriptedMessageBoxes::Call> found;
-    for (const auto &call : boxes.calls())
-        if (call.kind == kind)
-            found << call;
-    return found;
-}
 
 // A backup of the fixture's database with the contacts it has now.
 QString backupOf(ToolFixture &f, backup::BackupKind kind, const QString &name)

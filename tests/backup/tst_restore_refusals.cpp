@@ -37,6 +37,7 @@
 using platform::MessageBoxes;
 using testing_support::named;
 using testing_support::TestDatabase;
+using testing_support::callsOf;
 using testing_support::contentsOf;
 using testing_support::restoreThrough;
 using testing_support::ToolFixture;
@@ -177,16 +178,6 @@ void declareUnpackedSize(const QString &path, quint32 size)
     qToLittleEndian(size, bytes.data() + 22);           // local header: uncompressed size
     qToLittleEndian(size, bytes.data() + central + 24); // central directory: the same
     writeFile(path, bytes);
-}
-
-// The boxes of one kind shown so far.
-QList<platform::ScriptedMessageBoxes::Call> callsOf(const platform::ScriptedMessageBoxes &boxes, Kind kind)
-{
-    QList<platform::ScriptedMessageBoxes::Call> found;
-    for (const auto &call : boxes.calls())
-        if (call.kind == kind)
-            found << call;
-    return found;
 }
 
 bool askedWith(const platform::ScriptedMessageBoxes &boxes, const QString &caption)
