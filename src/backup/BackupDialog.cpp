@@ -8,16 +8,19 @@
 #include "data/Connection.h"
 #include "data/ConnectionString.h"
 #include "platform/BackgroundWork.h"
+#include "platform/ByteSource.h"
 #include "platform/Clock.h"
 #include "platform/ExecutableFolder.h"
 #include "platform/FileDialog.h"
 #include "platform/FileWriting.h"
 #include "platform/Guard.h"
 #include "platform/MessageBoxes.h"
+#include "platform/Termination.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDebug>
 #include <QDir>
 #include <QGroupBox>
 #include <QScopeGuard>
@@ -227,6 +230,7 @@ void TFRM_TOOL::RzBitBtn1Click()
     const QString connectionString = services_.connection.connectionString();
     QString reason;
     bool made = false;
+    std::optional<platform::Cancelled> cancelled;
     {
         std::optional<BusyCursor> cursor;
         if (kind == BackupKind::Zip)
@@ -234,21 +238,37 @@ void TFRM_TOOL::RzBitBtn1Click()
         made = platform::runCaught(
             [&] {
                 platform::makeFolder(folder);
-                runLocked(kind == BackupKind::Zip ? QStringLiteral("正在压缩备份数据库…") : QStringLiteral("正在备份数据库…"),
-                          [&](platform::ProgressMeter &progress) {
-                              const quint32 crc = writeBackup(kind, connectionString, target, progress);
-                              readBackBackup(kind, target, crc, progress);
-                          });
+                try {
+                    runLocked(kind == BackupKind::Zip ? QStringLiteral("正在压缩备份数据库…") : QStringLiteral("正在备份数据库…"),
+                              [&](platform::ProgressMeter &progress) {
+                                  const quint32 crc = writeBackup(kind, connectionString, target, progress);
+                                  readBackBackup(kind, target, crc, progress);
+                              });
+                } catch (const platform::Cancelled &stopped) {
+                    cancelled = stopped;
+                    throw;
+                }
             },
             &reason);
     }
-    if (made)
+    if (cancelled)
+        tellCancelled(QStringLiteral("备份已取消，没有留下备份文件。") + cancelled->leftover());
+    else if (made)
         services_.boxes.ask(this, QStringLiteral("提示"),
                             kind == BackupKind::Zip ? QStringLiteral("压缩备份成功！") : QStringLiteral("备份成功！"), Boxes::Ok,
                             Boxes::Icon::Information);
     else
         services_.boxes.ask(this, QStringLiteral("错误"), QStringLiteral("备份失败！ 失败原因：") + reason + QLatin1Char(' '),
                             Boxes::Ok, Boxes::Icon::Stop);
+}
+
+void TFRM_TOOL::tellCancelled(const QString &text)
+{
+    // While the program is ending, nobody may be there to close a box.
+    if (platform::terminationRequested())
+        qWarning().noquote() << text;
+    else
+        services_.boxes.notice(this, text);
 }
 
 void TFRM_TOOL::te_RestoPropertiesButtonClick()
@@ -282,28 +302,47 @@ void TFRM_TOOL::restoreFrom(const QString &file, RestoreKind kind)
 {
     // Copied or unpacked beside the database and checked before anything is touched.
     RestoreCandidate candidate(services_.folder.executableFolder());
+    bool replaced = false;
+    try {
+        replaced = replaceDatabaseBy(candidate, file, kind);
+    } catch (const platform::Cancelled &cancelled) {
+        tellCancelled(QStringLiteral("还原已取消，数据库没有被替换。") + cancelled.leftover() + candidate.removeFolder());
+        return;
+    } catch (...) {
+        platform::rethrowLeaving(candidate.removeFolder());
+    }
+    const QString leftover = candidate.removeFolder();
+    const QString name = QString::fromLatin1(data::kDatabaseFileName);
+    if (!replaced) {
+        services_.boxes.notice(this, QStringLiteral("没有还原：数据库文件 %1 没有被替换。").arg(name) + leftover);
+        return;
+    }
+    services_.boxes.ask(nullptr, QStringLiteral("还原成功!"), QStringLiteral("还原成功!") + leftover, Boxes::Ok,
+                        Boxes::Icon::Information);
+}
+
+bool TFRM_TOOL::replaceDatabaseBy(RestoreCandidate &candidate, const QString &file, RestoreKind kind)
+{
     runLocked(QStringLiteral("正在检查还原文件…"), [&](platform::ProgressMeter &progress) {
         if (kind == RestoreKind::Archive)
             candidate.unpackDatabase(file, services_.freeSpace, progress);
         else
-            candidate.copyDatabase(file, progress);
+            candidate.copyDatabase(file, progress, services_.freeSpace);
         progress.setTotal(0); // the check counts no bytes
-        candidate.check();
+        candidate.check(&progress);
     });
     const QString name = QString::fromLatin1(data::kDatabaseFileName);
     if (kind == RestoreKind::Archive
         && services_.boxes.ask(nullptr, QStringLiteral("File Exists Alert"),
                                QStringLiteral("Replace existing file ") + name + QLatin1Char('?'), Boxes::YesNo,
                                Boxes::Icon::Question)
-            != Boxes::Button::Yes) {
-        services_.boxes.notice(this, QStringLiteral("没有还原：数据库文件 %1 没有被替换。").arg(name));
-        return;
-    }
+            != Boxes::Button::Yes)
+        return false;
     const QString safetyCopy = QDir(backupFolder()).filePath(safetyCopyName(services_.clock.now()));
-    DatabaseReplacement replacement(services_.connection, safetyCopy,
-                                    [this](const QString &label, const std::function<void(platform::ProgressMeter &)> &step) {
-                                        runLocked(label, step);
-                                    });
+    DatabaseReplacement replacement(
+        services_.connection, safetyCopy,
+        [this](const QString &label, const std::function<void(platform::ProgressMeter &)> &step) { runLocked(label, step); },
+        services_.freeSpace);
     {
         // Lists closed on the way need opening again, also when the replacement fails.
         const auto noteClosedLists = qScopeGuard([&] { closedLists_ = closedLists_ || replacement.closedLists(); });
@@ -312,7 +351,7 @@ void TFRM_TOOL::restoreFrom(const QString &file, RestoreKind kind)
     restored_ = true;
     if (services_.databaseReplaced)
         services_.databaseReplaced();
-    services_.boxes.ask(nullptr, QStringLiteral("还原成功!"), QStringLiteral("还原成功!"), Boxes::Ok, Boxes::Icon::Information);
+    return true;
 }
 
 } // namespace backup

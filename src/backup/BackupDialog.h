@@ -75,6 +75,11 @@ private:
     // Runs `work` off the user-interface thread with the dialog locked.
     void runLocked(const QString &label, const std::function<void(platform::ProgressMeter &)> &work);
     void restoreFrom(const QString &file, RestoreKind kind);
+    // Makes `candidate` ready from `file` and puts it in place; false when the user
+    // chose to keep the database.
+    bool replaceDatabaseBy(RestoreCandidate &candidate, const QString &file, RestoreKind kind);
+    // Tells that the user (or the system) stopped a backup or restore.
+    void tellCancelled(const QString &text);
     QString backupFolder() const; // BAK of the program's folder
 
     ToolServices services_;

@@ -3,6 +3,7 @@
 
 #include "data/ConnectionString.h"
 #include "data/DatabaseFile.h"
+#include "platform/ByteSource.h"
 #include "platform/FileWriting.h"
 #include "platform/PlatformError.h"
 #include "platform/ZipArchive.h"
@@ -87,17 +88,29 @@ quint32 writeBackup(BackupKind kind, const QString &connectionString, const QStr
     return platform::writeFileAtomically(target, sourceOf(snapshot), &progress);
 }
 
-void readBackBackup(BackupKind kind, const QString &target, quint32 crc, platform::ProgressMeter &progress)
+namespace {
+
+bool holdsTheDatabase(BackupKind kind, const QString &target, quint32 crc, platform::ProgressMeter &progress)
 {
-    if (kind == BackupKind::Plain) {
-        if (platform::fileChecksum(target, &progress) != crc)
-            readBackFailed(target);
-        return;
-    }
+    if (kind == BackupKind::Plain)
+        return platform::fileChecksum(target, &progress) == crc;
     const platform::ZipReader archive(target);
     const QList<platform::ZipReader::Entry> &entries = archive.entries();
-    if (entries.size() != 1 || entries.front().name != QLatin1String(data::kDatabaseFileName)
-        || entries.front().crc != crc || archive.verify(entries.front(), &progress) != crc)
+    return entries.size() == 1 && entries.front().name == QLatin1String(data::kDatabaseFileName)
+        && entries.front().crc == crc && archive.verify(entries.front(), &progress) == crc;
+}
+
+} // namespace
+
+void readBackBackup(BackupKind kind, const QString &target, quint32 crc, platform::ProgressMeter &progress)
+{
+    bool same = false;
+    try {
+        same = holdsTheDatabase(kind, target, crc, progress);
+    } catch (const platform::Cancelled &) {
+        platform::rethrowLeaving(platform::removeLeftoverFile(target));
+    }
+    if (!same)
         readBackFailed(target);
 }
 

@@ -47,7 +47,8 @@ quint32 writeBackup(BackupKind kind, const QString &connectionString, const QStr
                     platform::ProgressMeter &progress);
 
 // Reads the backup at `target` back: throws unless it holds exactly the database bytes
-// whose CRC-32 is `crc` (an archive: one entry "quorix.mdb" and nothing else).
+// whose CRC-32 is `crc` (an archive: one entry "quorix.mdb" and nothing else). When it
+// is cancelled, `target` is removed: a backup not read back is no backup.
 void readBackBackup(BackupKind kind, const QString &target, quint32 crc, platform::ProgressMeter &progress);
 
 } // namespace backup

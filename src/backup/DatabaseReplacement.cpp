@@ -5,6 +5,7 @@
 
 #include "data/Connection.h"
 #include "data/DatabaseFile.h"
+#include "platform/ByteSource.h"
 #include "platform/FileWriting.h"
 #include "platform/Guard.h"
 #include "platform/PlatformError.h"
@@ -23,9 +24,10 @@ QString native(const QString &path)
 
 } // namespace
 
-DatabaseReplacement::DatabaseReplacement(data::Connection &connection, QString safetyCopy, LongStep longStep)
+DatabaseReplacement::DatabaseReplacement(data::Connection &connection, QString safetyCopy, LongStep longStep,
+                                         FreeSpace freeSpace)
     : connection_(connection), live_(connection.filePath()), safetyCopy_(std::move(safetyCopy)),
-      longStep_(std::move(longStep))
+      longStep_(std::move(longStep)), freeSpace_(std::move(freeSpace))
 {
 }
 
@@ -70,32 +72,52 @@ void DatabaseReplacement::replaceWith(const QString &candidate)
     // leaves nothing to keep: the restore puts the first file in its place.
     const bool liveExists = QFileInfo::exists(live_);
     QString reason;
+    bool cancelled = false;
     const bool replaced = platform::runCaught(
         [&] {
             removeLeftoverJournal();
             if (liveExists) {
-                platform::makeFolder(QFileInfo(safetyCopy_).absolutePath());
-                longStep_(QStringLiteral("正在保存当前的数据库…"), [this](platform::ProgressMeter &progress) {
-                    safetyCopy_ = keepSafetyCopy(live_, safetyCopy_, &progress);
-                });
+                const QString folder = QFileInfo(safetyCopy_).absolutePath();
+                platform::makeFolder(folder);
+                try {
+                    longStep_(QStringLiteral("正在保存当前的数据库…"), [&](platform::ProgressMeter &progress) {
+                        platform::requireRoom(folder, QFileInfo(live_).size(), freeSpaceIn(freeSpace_, folder));
+                        safetyCopy_ = keepSafetyCopy(live_, safetyCopy_, &progress);
+                    });
+                } catch (const platform::Cancelled &) {
+                    cancelled = true;
+                    throw;
+                }
             }
+            // One step that cannot be stopped halfway: afterwards the new file is in place.
             platform::replaceFile(candidate, live_);
         },
         &reason);
     if (!replaced) {
-        QString message = QStringLiteral("还原没有进行，数据库没有被替换：") + reason;
+        QString message = cancelled ? QString() : QStringLiteral("还原没有进行，数据库没有被替换：") + reason;
         if (wasOpen)
             reconnectAfter(message);
+        if (cancelled)
+            throw platform::Cancelled(message);
         throw platform::PlatformError(message);
     }
     if (platform::runCaught([this] { connection_.connect(); }, &reason))
         return;
-    // The new file will not open: the old one goes back.
+    // The new file will not open: the old one goes back, to the end once begun, or the
+    // program would be left without its database.
     QString message = QStringLiteral("还原后的数据库无法打开：%1\n").arg(reason);
     if (!liveExists)
         throw platform::PlatformError(message + QStringLiteral("还原前数据库文件已经不存在，没有可以放回的文件。"));
     QString backReason;
-    if (platform::runCaught([this] { platform::copyFileAtomically(safetyCopy_, live_); }, &backReason)) {
+    const bool putBack = platform::runCaught(
+        [this] {
+            longStep_(QStringLiteral("正在放回原来的数据库…"), [this](platform::ProgressMeter &progress) {
+                progress.refuseCancel();
+                platform::copyFileAtomically(safetyCopy_, live_, &progress);
+            });
+        },
+        &backReason);
+    if (putBack) {
         message += QStringLiteral("原来的数据库已经放回。");
         if (wasOpen)
             reconnectAfter(message);

@@ -4,11 +4,13 @@
 #include "data/ConnectionString.h"
 #include "data/DatabaseFile.h"
 #include "data/DbError.h"
+#include "platform/ByteSource.h"
 #include "platform/FileWriting.h"
 #include "platform/PlatformError.h"
 #include "platform/ZipArchive.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 namespace backup {
@@ -55,6 +57,11 @@ RestoreKind restoreKindOf(const QString &fileName)
     return RestoreKind::None;
 }
 
+qint64 freeSpaceIn(const FreeSpace &freeSpace, const QString &folder)
+{
+    return freeSpace ? freeSpace(folder) : platform::freeSpace(folder);
+}
+
 RestoreCandidate::RestoreCandidate(const QString &programFolder)
     : folder_(QDir(programFolder).filePath(QStringLiteral(".quorix-restore-XXXXXX")))
 {
@@ -68,8 +75,17 @@ QString RestoreCandidate::path() const
     return data::databasePathIn(folder_.path());
 }
 
-void RestoreCandidate::copyDatabase(const QString &file, platform::ProgressMeter &progress)
+QString RestoreCandidate::removeFolder()
 {
+    const QString folder = folder_.path();
+    folder_.setAutoRemove(false);
+    return platform::removeLeftoverFolder(folder);
+}
+
+void RestoreCandidate::copyDatabase(const QString &file, platform::ProgressMeter &progress, const FreeSpace &freeSpace)
+{
+    platform::requireFile(file);
+    platform::requireRoom(folder_.path(), QFileInfo(file).size(), freeSpaceIn(freeSpace, folder_.path()));
     platform::copyFileAtomically(file, path(), &progress);
 }
 
@@ -77,19 +93,23 @@ void RestoreCandidate::unpackDatabase(const QString &file, const FreeSpace &free
                                       platform::ProgressMeter &progress)
 {
     const platform::ZipReader archive(file);
-    const platform::ZipReader::Entry *chosen = nullptr;
+    QList<const platform::ZipReader::Entry *> atTop, inFolders;
     for (const platform::ZipReader::Entry &entry : archive.entries()) {
         if (entry.folder || baseNameOf(entry.name).compare(kDatabaseName, Qt::CaseInsensitive) != 0)
             continue;
-        if (entry.name == baseNameOf(entry.name)) {
-            chosen = &entry;
-            break;
-        }
-        if (!chosen)
-            chosen = &entry;
+        (entry.name == baseNameOf(entry.name) ? atTop : inFolders) << &entry;
     }
-    if (!chosen)
+    const QList<const platform::ZipReader::Entry *> &found = atTop.isEmpty() ? inFolders : atTop;
+    if (found.isEmpty())
         refuse(QStringLiteral("压缩文件中没有数据库文件 %1，不能用来还原。").arg(kDatabaseName));
+    if (found.size() > 1) {
+        QStringList names;
+        for (const platform::ZipReader::Entry *entry : found)
+            names << QStringLiteral("“%1”").arg(entry->name);
+        refuse(QStringLiteral("压缩文件中有不止一个数据库文件（%1），无法确定用哪一个，不能用来还原。")
+                   .arg(names.join(QStringLiteral("、"))));
+    }
+    const platform::ZipReader::Entry *chosen = found.front();
     const QString what = QStringLiteral("压缩文件中的“%1”").arg(chosen->name);
     if (climbsOut(chosen->name))
         refuse(what + QStringLiteral("带有指向程序文件夹之外的路径，不能用来还原。"));
@@ -97,17 +117,24 @@ void RestoreCandidate::unpackDatabase(const QString &file, const FreeSpace &free
         refuse(what + QStringLiteral("是一个符号链接，不是数据库文件，不能用来还原。"));
     if (chosen->encrypted)
         refuse(what + QStringLiteral("是加密的，不能用来还原。"));
-    const qint64 free = freeSpace(folder_.path());
-    if (chosen->size > free)
-        refuse(what + QStringLiteral("解压后有 %1 字节，磁盘上只有 %2 字节可用，不能还原。").arg(chosen->size).arg(free));
+    try {
+        platform::requireRoom(folder_.path(), chosen->size, freeSpaceIn(freeSpace, folder_.path()));
+    } catch (const platform::PlatformError &e) {
+        refuse(what + QStringLiteral("不能解压：") + e.message());
+    }
     archive.extract(*chosen, path(), &progress);
 }
 
-void RestoreCandidate::check() const
+void RestoreCandidate::check(const platform::ProgressMeter *progress) const
 {
     try {
-        data::checkDatabaseFile(folder_.path());
+        std::function<bool()> stopRequested;
+        if (progress)
+            stopRequested = [progress] { return progress->cancelRequested(); };
+        data::checkDatabaseFile(folder_.path(), stopRequested);
     } catch (const data::DbError &e) {
+        if (progress)
+            progress->checkCancelled(); // the engine stopped because it was asked to
         throw data::DbError(QStringLiteral("所选的文件不能用来还原，") + e.message());
     }
 }

@@ -106,7 +106,7 @@ void DatabaseSnapshot::read(qint64 offset, char *buffer, qint64 length) const
     }
 }
 
-void checkDatabaseFile(const QString &folder)
+void checkDatabaseFile(const QString &folder, const std::function<bool()> &stopRequested)
 {
     Connection connection;
     const QString path = databasePathIn(folder);
@@ -118,6 +118,12 @@ void checkDatabaseFile(const QString &folder)
             reason = reason.mid(prefix.size());
         throw DbError(QStringLiteral("它不是可以打开的本程序数据库：") + reason);
     }
+    // The engine asks every thousand steps of its program whether to go on.
+    if (stopRequested)
+        sqlite3_progress_handler(
+            connection.handle(), 1000,
+            [](void *stop) { return (*static_cast<const std::function<bool()> *>(stop))() ? 1 : 0; },
+            const_cast<std::function<bool()> *>(&stopRequested));
     // The schema first: the integrity check evaluates what indexes are made of, and
     // nothing a foreign definition says may run before the definitions are known to be
     // the program's own. Neither step runs a view.

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <functional>
+
 struct sqlite3;
 struct sqlite3_file;
 
@@ -48,7 +50,9 @@ bool journalHoldsAWrite(const QString &path);
 // program's own (schemaDifference()) and it passes the engine's integrity check. Throws
 // DbError saying what is wrong, with the engine's message. No view of the file is run.
 // Opening it may roll back a transaction left unfinished in it and sets its journal
-// mode, so the file must be one the caller may change.
-void checkDatabaseFile(const QString &folder);
+// mode, so the file must be one the caller may change. `stopRequested`, when given, is
+// asked while the engine checks the pages; once it says yes the check is interrupted
+// and fails.
+void checkDatabaseFile(const QString &folder, const std::function<bool()> &stopRequested = {});
 
 } // namespace data

@@ -17,11 +17,13 @@
 #include <zlib.h>
 
 #ifdef Q_OS_WIN
+#include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 #else
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -62,7 +64,7 @@ void syncFolder(const QString &folder)
 }
 
 // Reads all of `source` chunk by chunk, hands each chunk to `use` and returns the CRC-32
-// of the whole.
+// of the whole. Stops with Cancelled between chunks when asked to.
 template <class Use>
 quint32 readAll(const ByteSource &source, ProgressMeter *progress, Use &&use)
 {
@@ -71,6 +73,8 @@ quint32 readAll(const ByteSource &source, ProgressMeter *progress, Use &&use)
     std::vector<char> buffer(size_t(std::min(source.size, kFileChunk)) + 1);
     quint32 crc = 0;
     for (qint64 offset = 0; offset < source.size;) {
+        if (progress)
+            progress->checkCancelled();
         const qint64 length = std::min(kFileChunk, source.size - offset);
         source.read(offset, buffer.data(), length);
         crc = checksum(crc, buffer.data(), length);
@@ -82,22 +86,120 @@ quint32 readAll(const ByteSource &source, ProgressMeter *progress, Use &&use)
     return crc;
 }
 
+// A size as people read it: "4.0 KB", "95.3 MB", "1.25 GB".
+QString readableSize(qint64 bytes)
+{
+    const double kilo = 1024.0;
+    if (bytes < kilo * kilo)
+        return QString::number(double(bytes) / kilo, 'f', 1) + QStringLiteral(" KB");
+    if (bytes < kilo * kilo * kilo)
+        return QString::number(double(bytes) / (kilo * kilo), 'f', 1) + QStringLiteral(" MB");
+    return QString::number(double(bytes) / (kilo * kilo * kilo), 'f', 2) + QStringLiteral(" GB");
+}
+
+#ifndef Q_OS_WIN
+// Why a file of this type is no file to read; empty for a regular file. Reading a pipe,
+// a device or a socket can wait for ever, or never end.
+QString notRegularText(const QString &path, mode_t mode)
+{
+    QString what;
+    if (S_ISREG(mode))
+        return {};
+    if (S_ISDIR(mode))
+        return QStringLiteral("无法读取“%1”：这是一个文件夹，不是文件。").arg(native(path));
+    if (S_ISFIFO(mode))
+        what = QStringLiteral("这是一个命名管道");
+    else if (S_ISCHR(mode) || S_ISBLK(mode))
+        what = QStringLiteral("这是一个设备");
+    else if (S_ISSOCK(mode))
+        what = QStringLiteral("这是一个套接字");
+    else
+        what = QStringLiteral("这是一个特殊文件");
+    return QStringLiteral("无法读取“%1”：%2，不是普通文件，不能读取。").arg(native(path), what);
+}
+#endif
+
 } // namespace
+
+Cancelled::Cancelled(const QString &leftover)
+    : std::runtime_error((QStringLiteral("操作已取消。") + leftover).toStdString()), leftover_(leftover)
+{
+}
+
+void ProgressMeter::checkCancelled() const
+{
+    if (cancelRequested())
+        throw Cancelled();
+}
 
 void requireFile(const QString &path)
 {
+#ifdef Q_OS_WIN
     const QFileInfo info(path);
     if (info.isDir())
         throw PlatformError(QStringLiteral("无法读取“%1”：这是一个文件夹，不是文件。").arg(native(path)));
     if (!info.exists())
         throw PlatformError(QStringLiteral("无法读取文件“%1”：文件不存在。").arg(native(path)));
+#else
+    struct stat status;
+    if (stat(QFile::encodeName(path).constData(), &status) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            throw PlatformError(QStringLiteral("无法读取文件“%1”：文件不存在。").arg(native(path)));
+        if (errno == ELOOP)
+            throw PlatformError(QStringLiteral("无法读取文件“%1”：这是一个循环的符号链接，它最终又指向自己。").arg(native(path)));
+        throw PlatformError(QStringLiteral("无法读取文件“%1”：%2").arg(native(path), QString::fromLocal8Bit(strerror(errno))));
+    }
+    if (const QString refused = notRegularText(path, status.st_mode); !refused.isEmpty())
+        throw PlatformError(refused);
+#endif
+}
+
+void closeDescriptor(int fd)
+{
+#ifdef Q_OS_WIN
+    _close(fd);
+#else
+    close(fd);
+#endif
+}
+
+int openRegularFile(const QString &path)
+{
+    requireFile(path);
+#ifdef Q_OS_WIN
+    const int fd = _wopen(reinterpret_cast<const wchar_t *>(native(path).utf16()), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+    if (fd < 0)
+        throw PlatformError(QStringLiteral("无法读取文件“%1”：%2").arg(native(path), QString::fromLocal8Bit(strerror(errno))));
+    return fd;
+#else
+    // Without waiting: a pipe swapped in after the check would otherwise hold the open.
+    const int fd = open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        throw PlatformError(QStringLiteral("无法读取文件“%1”：%2").arg(native(path), QString::fromLocal8Bit(strerror(errno))));
+    struct stat status;
+    QString refused;
+    if (fstat(fd, &status) != 0)
+        refused = QStringLiteral("无法读取文件“%1”：%2").arg(native(path), QString::fromLocal8Bit(strerror(errno)));
+    else
+        refused = notRegularText(path, status.st_mode);
+    const int flags = fcntl(fd, F_GETFL);
+    if (refused.isEmpty() && (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0))
+        refused = QStringLiteral("无法读取文件“%1”：%2").arg(native(path), QString::fromLocal8Bit(strerror(errno)));
+    if (!refused.isEmpty()) {
+        close(fd);
+        throw PlatformError(refused);
+    }
+    return fd;
+#endif
 }
 
 FileSource::FileSource(const QString &path) : file_(path)
 {
-    requireFile(path);
-    if (!file_.open(QIODevice::ReadOnly))
+    const int fd = openRegularFile(path);
+    if (!file_.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        closeDescriptor(fd);
         throw PlatformError(QStringLiteral("无法读取文件“%1”：%2").arg(native(path), file_.errorString()));
+    }
     source_.size = file_.size();
     source_.read = [this, path](qint64 offset, char *buffer, qint64 length) {
         if (!file_.seek(offset) || file_.read(buffer, length) != length)
@@ -122,21 +224,26 @@ quint32 writeFileAtomically(const QString &target, const ByteSource &source, Pro
     QSaveFile file(target);
     // A file of that name that cannot be written is still replaced: the rename decides.
     file.setDirectWriteFallback(false);
+    qint64 written = 0;
     auto fail = [&](const QString &reason) {
+        const bool noRoom = file.error() == QFileDevice::ResourceError;
         file.cancelWriting();
-        throw PlatformError(QStringLiteral("无法写入文件“%1”：%2").arg(native(target), reason));
+        throw PlatformError(QStringLiteral("无法写入文件“%1”：%2")
+                                .arg(native(target), writeFailureReason(QFileInfo(target).absolutePath(), source.size,
+                                                                        written, noRoom, reason)));
     };
     if (!file.open(QIODevice::WriteOnly))
         fail(file.errorString());
-    // A source that throws ends it here; the temporary file goes with `file`.
+    // A source that throws, or a cancel, ends it here; the temporary file goes with `file`.
     const quint32 crc = readAll(source, progress, [&](const char *data, qint64 length) {
         if (file.write(data, length) != length)
             fail(file.errorString());
+        written += length;
     });
     if (!file.flush() || !syncDescriptor(file.handle()))
         fail(file.errorString().isEmpty() ? QStringLiteral("数据无法写入磁盘。") : file.errorString());
     if (!file.commit())
-        throw PlatformError(QStringLiteral("无法写入文件“%1”：%2").arg(native(target), file.errorString()));
+        fail(file.errorString());
     syncFolder(QFileInfo(target).absolutePath());
     return crc;
 }
@@ -157,12 +264,17 @@ QString copyFileToFreeName(const QString &source, const std::function<QString(in
     QTemporaryFile file(first + QStringLiteral(".XXXXXX"));
     if (!file.open())
         throw PlatformError(QStringLiteral("无法写入文件“%1”：%2").arg(native(first), file.errorString()));
+    qint64 written = 0;
     auto fail = [&](const QString &reason) {
-        throw PlatformError(QStringLiteral("无法写入文件“%1”：%2").arg(native(first), reason));
+        throw PlatformError(QStringLiteral("无法写入文件“%1”：%2")
+                                .arg(native(first), writeFailureReason(QFileInfo(first).absolutePath(), from.source().size,
+                                                                       written, file.error() == QFileDevice::ResourceError,
+                                                                       reason)));
     };
     readAll(from.source(), progress, [&](const char *data, qint64 length) {
         if (file.write(data, length) != length)
             fail(file.errorString());
+        written += length;
     });
     if (!file.flush() || !syncDescriptor(file.handle()))
         fail(file.errorString().isEmpty() ? QStringLiteral("数据无法写入磁盘。") : file.errorString());
@@ -260,6 +372,16 @@ void makeFolder(const QString &path)
     const QFileInfo info(path);
     if (info.isDir())
         return;
+    if (info.isSymLink() && !info.exists()) {
+#ifndef Q_OS_WIN
+        struct stat status;
+        if (stat(QFile::encodeName(path).constData(), &status) != 0 && errno == ELOOP)
+            throw PlatformError(QStringLiteral("无法使用文件夹“%1”：这是一个循环的符号链接，它最终又指向自己，不通向任何文件夹。")
+                                    .arg(native(path)));
+#endif
+        throw PlatformError(QStringLiteral("无法使用文件夹“%1”：这是一个符号链接，它指向的“%2”不存在。")
+                                .arg(native(path), native(info.symLinkTarget())));
+    }
     if (info.exists())
         throw PlatformError(QStringLiteral("无法创建文件夹“%1”：已经有一个同名的文件。").arg(native(path)));
     if (!QDir().mkpath(path))
@@ -272,6 +394,65 @@ qint64 freeSpace(const QString &folder)
     if (!storage.isValid())
         throw PlatformError(QStringLiteral("无法读取文件夹“%1”所在磁盘的剩余空间。").arg(native(folder)));
     return storage.bytesAvailable();
+}
+
+QString diskFullText(const QString &folder, qint64 needed, qint64 free)
+{
+    return QStringLiteral("磁盘空间不足：在“%1”中需要 %2 字节（%3），磁盘上只有 %4 字节可用（%5）。")
+        .arg(native(folder))
+        .arg(needed)
+        .arg(readableSize(needed))
+        .arg(free)
+        .arg(readableSize(free));
+}
+
+void requireRoom(const QString &folder, qint64 needed, qint64 free)
+{
+    if (needed > free)
+        throw PlatformError(diskFullText(folder, needed, free));
+}
+
+QString writeFailureReason(const QString &folder, qint64 needed, qint64 written, bool noRoom, const QString &reason)
+{
+    const QStorageInfo storage(folder);
+    if (!storage.isValid())
+        return reason;
+    // What is free without the part already written, which goes with the failure.
+    const qint64 free = storage.bytesAvailable() + written;
+    if (noRoom || free < needed)
+        return diskFullText(folder, needed, free);
+    return reason;
+}
+
+QString removeLeftoverFile(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink())
+        return {};
+    QFile file(path);
+    if (file.remove())
+        return {};
+    return QStringLiteral("\n临时文件“%1”无法删除（%2），请手动删除。").arg(native(path), file.errorString());
+}
+
+QString removeLeftoverFolder(const QString &path)
+{
+    if (!QFileInfo(path).exists() || (QDir(path).removeRecursively() && !QFileInfo(path).exists()))
+        return {};
+    return QStringLiteral("\n临时文件夹“%1”无法删除，请手动删除。").arg(native(path));
+}
+
+void rethrowLeaving(const QString &leftover)
+{
+    if (leftover.isEmpty())
+        throw;
+    try {
+        throw;
+    } catch (const Cancelled &cancelled) {
+        throw Cancelled(cancelled.leftover() + leftover);
+    } catch (const std::exception &error) {
+        throw PlatformError(QString::fromUtf8(error.what()) + leftover);
+    }
 }
 
 } // namespace platform

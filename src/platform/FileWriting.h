@@ -15,8 +15,17 @@ namespace platform {
 // Bytes read and written at a time.
 inline constexpr qint64 kFileChunk = 1 << 20;
 
-// Throws unless `path` names an existing file: "不存在" or "是一个文件夹" says why.
+// Throws unless `path` names an existing regular file: "不存在", "是一个文件夹" or
+// "命名管道", "设备", "套接字" says why. Looks at the type without opening the file.
 void requireFile(const QString &path);
+
+// Opens the regular file `path` for reading and returns its descriptor, which the caller
+// closes. Never waits on the file: a named pipe, device or socket is refused before it
+// is opened, and the opened file is looked at again, so one swapped in meanwhile is
+// refused too. Throws PlatformError.
+int openRegularFile(const QString &path);
+// Closes a descriptor openRegularFile() returned.
+void closeDescriptor(int fd);
 
 // Writes all of `source` to `target`, replacing a file of that name only when complete.
 // Returns the CRC-32 of the bytes written.
@@ -49,10 +58,28 @@ void replaceFile(const QString &from, const QString &to);
 // stays as it was. Both in one file system; the folder of `to` is flushed.
 bool renameWithoutReplacing(const QString &from, const QString &to);
 
-// Makes the folder `path` (and its parents) unless it exists.
+// Makes the folder `path` (and its parents) unless it exists. A symbolic link that
+// leads nowhere or in a circle stands in the way and is named as such.
 void makeFolder(const QString &path);
 
 // The bytes free for this user on the file system of `folder`.
 qint64 freeSpace(const QString &folder);
+
+// The message for a disk without room: the bytes needed and the bytes free.
+QString diskFullText(const QString &folder, qint64 needed, qint64 free);
+// Throws that message unless `needed` bytes fit into `free`.
+void requireRoom(const QString &folder, qint64 needed, qint64 free);
+// Why writing `needed` bytes into `folder` failed after `written` of them: the disk-full
+// message when the disk has no room for them (or the system said so: `noRoom`), else
+// `reason`.
+QString writeFailureReason(const QString &folder, qint64 needed, qint64 written, bool noRoom, const QString &reason);
+
+// Remove what an operation leaves behind: empty when it is gone (or never was), else a
+// sentence naming what is left, for the operation's message.
+QString removeLeftoverFile(const QString &path);
+QString removeLeftoverFolder(const QString &path);
+// Throws the exception being handled again with `leftover` added to its message: a
+// Cancelled stays one, any other becomes a PlatformError. Only inside a catch block.
+[[noreturn]] void rethrowLeaving(const QString &leftover);
 
 } // namespace platform

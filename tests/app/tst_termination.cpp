@@ -1,7 +1,7 @@
 // The system asks the program to end (SIGTERM) while the user is in the middle of
-// something: a value the editors refuse, or a question open. The program writes what
-// can be written, says on standard error what it did not write and why, and ends
-// within a few seconds; nobody is there to answer a box. The request stays for the
+// something: a value the editors refuse, a question open, or a restore unpacking a large
+// archive. The program writes what can be written, says on standard error what it did
+// not write and why, and ends within a few seconds; nobody is there to answer a box. The request stays for the
 // rest of a run, so each case runs the organiser in a process of its own: this test
 // starts itself as the program over a database of its own, acts there as the user
 // would, and sends the signal once the scene is set.
@@ -10,6 +10,7 @@
 #include "Organiser.h"
 #include "TestDatabase.h"
 
+#include "backup/BackupDialog.h"
 #include "contacts/CusInfo.h"
 #include "contacts/ContactLogs.h"
 #include "contacts/ContactsPanel.h"
@@ -21,19 +22,28 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
+#include <algorithm>
 #include <cstdio>
+#include <zlib.h>
 
 namespace {
 
 const QString kAsProgram = QStringLiteral("--as-program");
 constexpr qint64 kGroup = 2;
+// The archive the restore scene unpacks, beside the database: 3 GB of zeros, so that
+// unpacking it outlasts the seconds the program has to end.
+const QString kLargeArchive = QStringLiteral("zeros.zip");
+constexpr qint64 kLargeEntryMegabytes = 3 * 1024;
 
 // --- the program's side: the scenes, acted out in the real window ---
 
@@ -70,13 +80,40 @@ void sceneSet()
     std::fflush(stdout);
 }
 
-void actOut(const QString &scene)
+// Opens the backup dialog and restores the large archive, answering its questions,
+// until its progress dialog shows.
+void startRestore(TFrm_Main &window, const QString &folder)
+{
+    auto *watch = new QTimer(qApp);
+    QObject::connect(watch, &QTimer::timeout, watch, [watch, folder] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (auto *tool = qobject_cast<backup::TFRM_TOOL *>(modal); tool && !tool->busy()) {
+            tool->findChild<QLineEdit *>(QStringLiteral("te_Resto"))->setText(QDir(folder).filePath(kLargeArchive));
+            QTimer::singleShot(0, tool->findChild<QPushButton *>(QStringLiteral("RzBitBtn2")), &QPushButton::click);
+        } else if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+            QTimer::singleShot(0, box->button(QMessageBox::Ok), &QPushButton::click);
+        } else if (const QWidgetList windows = QApplication::topLevelWidgets();
+                   std::any_of(windows.begin(), windows.end(), [](QWidget *window) {
+                       auto *progress = qobject_cast<QProgressDialog *>(window);
+                       return progress && progress->objectName() == QLatin1String("WorkProgress") && progress->isVisible();
+                   })) {
+            watch->deleteLater();
+            sceneSet();
+        }
+    });
+    watch->start(50);
+    window.RzToolbarButton4Click(); // returns when the dialog closes
+}
+
+void actOut(const QString &folder, const QString &scene)
 {
     TFrm_Main *window = mainWindow();
     if (!window || !QTest::qWaitForWindowActive(window))
         return;
     contacts::ContactsPanel &panel = *window->contactsPanel();
     panel.tree()->selectNode(testing_support::nodeOf(*panel.tree(), kGroup));
+    if (scene == QLatin1String("restore"))
+        return startRestore(*window, folder);
 
     if (scene == QLatin1String("time")) {
         panel.pages()->setCurrentWidget(panel.logs().visitPage());
@@ -114,7 +151,7 @@ void actOut(const QString &scene)
 int runAsProgram(const QString &folder, const QString &scene)
 {
     platform::FixedExecutableFolder executable(folder);
-    QTimer::singleShot(0, qApp, [scene] { actOut(scene); });
+    QTimer::singleShot(0, qApp, [folder, scene] { actOut(folder, scene); });
     return runOrganiser(executable);
 }
 
@@ -130,6 +167,80 @@ void seed(const testing_support::TestDatabase &db)
              "INSERT INTO CUSVST (CUSVST_CDE, CUSVST_DTE, CUSVST_TME) VALUES (1, '2026-05-05', '09:30:00')",
          })
         connection.execute(QString::fromUtf8(sql));
+}
+
+void putLittleEndian(QByteArray &bytes, quint64 value, int size)
+{
+    for (int i = 0; i < size; ++i)
+        bytes.append(char((value >> (8 * i)) & 0xff));
+}
+
+// Writes an archive whose one entry "quorix.mdb" unpacks to kLargeEntryMegabytes of
+// zeros. Each megabyte deflates alone (a full flush between them), so one deflated
+// megabyte serves for all of them and the archive is written in a moment.
+void writeLargeArchive(const QString &path)
+{
+    const QByteArray zeros(1 << 20, '\0');
+    z_stream stream = {};
+    QVERIFY(deflateInit2(&stream, 9, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) == Z_OK);
+    auto deflateMegabyte = [&](int flush) {
+        QByteArray out(1 << 16, '\0');
+        stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(flush == Z_FINISH ? "" : zeros.constData()));
+        stream.avail_in = flush == Z_FINISH ? 0 : uInt(zeros.size());
+        stream.next_out = reinterpret_cast<Bytef *>(out.data());
+        stream.avail_out = uInt(out.size());
+        deflate(&stream, flush);
+        out.truncate(out.size() - qsizetype(stream.avail_out));
+        return out;
+    };
+    const QByteArray first = deflateMegabyte(Z_FULL_FLUSH);
+    const QByteArray next = deflateMegabyte(Z_FULL_FLUSH);
+    const QByteArray end = deflateMegabyte(Z_FINISH);
+    deflateEnd(&stream);
+    const uLong megabyteCrc = crc32(0, reinterpret_cast<const Bytef *>(zeros.constData()), uInt(zeros.size()));
+    uLong crc = crc32(0, nullptr, 0);
+    for (qint64 i = 0; i < kLargeEntryMegabytes; ++i)
+        crc = crc32_combine(crc, megabyteCrc, zeros.size());
+    const quint64 packed = quint64(first.size() + next.size() * (kLargeEntryMegabytes - 1) + end.size());
+    const quint64 size = quint64(kLargeEntryMegabytes) << 20;
+    const QByteArray name("quorix.mdb");
+    auto header = [&](bool central) {
+        QByteArray bytes;
+        putLittleEndian(bytes, central ? 0x02014b50 : 0x04034b50, 4);
+        if (central)
+            putLittleEndian(bytes, 20, 2); // made by
+        for (quint64 field : {20, 0, 8, 0, 0x21}) // needed, flags, deflated, time, date
+            putLittleEndian(bytes, field, 2);
+        putLittleEndian(bytes, crc, 4);
+        putLittleEndian(bytes, packed, 4);
+        putLittleEndian(bytes, size, 4);
+        putLittleEndian(bytes, quint64(name.size()), 2);
+        putLittleEndian(bytes, 0, 2); // extra field
+        if (central) {
+            for (int field : {0, 0, 0}) // comment, disk, internal attributes
+                putLittleEndian(bytes, quint64(field), 2);
+            putLittleEndian(bytes, 0, 4); // external attributes
+            putLittleEndian(bytes, 0, 4); // where the local header is
+        }
+        return bytes + name;
+    };
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    const QByteArray local = header(false);
+    file.write(local + first);
+    for (qint64 i = 1; i < kLargeEntryMegabytes; ++i)
+        file.write(next);
+    file.write(end);
+    const QByteArray central = header(true);
+    QByteArray record;
+    putLittleEndian(record, 0x06054b50, 4);
+    for (int field : {0, 0, 1, 1})
+        putLittleEndian(record, quint64(field), 2);
+    putLittleEndian(record, quint64(central.size()), 4);
+    putLittleEndian(record, quint64(local.size()) + packed, 4);
+    putLittleEndian(record, 0, 2);
+    file.write(central + record);
+    QVERIFY(file.flush());
 }
 
 // The rows of a one-column read of the file, joined by ",".
@@ -172,6 +283,10 @@ private slots:
                                          << QStringList{QStringLiteral("确定要删除该客户所有资料吗？"),
                                                         QStringLiteral("无效日期")}
                                          << contact << QStringLiteral("张三|销售部|1980-01-01");
+        // The unpacking stops: nothing is replaced, nothing is left.
+        QTest::newRow("a restore unpacking") << QStringLiteral("restore") << QStringList{QStringLiteral("还原已取消")}
+                                             << QStringLiteral("SELECT CUSHF_NAM || '|' || CUSHF_BIR FROM CUSHF")
+                                             << QStringLiteral("张三|1980-01-01");
     }
 
     void requestEndsTheProgram()
@@ -182,6 +297,9 @@ private slots:
         QFETCH(QString, expected);
         testing_support::TestDatabase db;
         seed(db);
+        if (scene == QLatin1String("restore"))
+            writeLargeArchive(QDir(db.folder()).filePath(kLargeArchive));
+        const QStringList folderBefore = QDir(db.folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
 
         QProcess program;
         program.start(QCoreApplication::applicationFilePath(), {kAsProgram, db.folder(), scene});
@@ -202,6 +320,13 @@ private slots:
         for (const QString &text : std::as_const(reported))
             QVERIFY2(errors.contains(text), qPrintable(errors));
         QCOMPARE(stored(db, read), expected);
+        if (scene == QLatin1String("restore")) { // the dialog made the empty backup folder
+            QStringList expectedFolder = QStringList(folderBefore) << QStringLiteral("BAK");
+            expectedFolder.sort();
+            QCOMPARE(QDir(db.folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+                     expectedFolder);
+            QCOMPARE(QDir(db.folder()).entryList({QStringLiteral("BAK/*")}), QStringList());
+        }
     }
 };
 

@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QFile>
+#include <QFileInfo>
 #include <QTimer>
 
 #include <memory>
@@ -55,11 +56,12 @@ struct ToolFixture {
 
     QString bak() const { return QDir(db.folder()).filePath(QStringLiteral("BAK")); }
 
-    // The SHA-256 of a file's bytes; empty when it cannot be read.
+    // The SHA-256 of a regular file's bytes; empty when it cannot be read (a pipe is
+    // never opened: that could wait for ever).
     static QByteArray hashOf(const QString &path)
     {
         QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
+        if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
             return {};
         QCryptographicHash hash(QCryptographicHash::Sha256);
         hash.addData(&file);
@@ -78,6 +80,17 @@ inline QStringList contentsOf(const QString &folder)
         names << QDir(folder).relativeFilePath(it.next());
     names.sort();
     return names;
+}
+
+// The boxes of one kind shown so far.
+inline QList<platform::ScriptedMessageBoxes::Call> callsOf(const platform::ScriptedMessageBoxes &boxes,
+                                                           platform::MessageBoxes::Kind kind)
+{
+    QList<platform::ScriptedMessageBoxes::Call> found;
+    for (const auto &call : boxes.calls())
+        if (call.kind == kind)
+            found << call;
+    return found;
 }
 
 // Restores `file` through `dialog` as a user does: types it into the restore box, clicks

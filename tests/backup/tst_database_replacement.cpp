@@ -30,6 +30,21 @@ QString contactNames(data::Connection &connection)
     return read.asString(0);
 }
 
+// Runs each long step straight away, with a request to stop already made, and notes
+// its label.
+struct StoppedSteps {
+    QStringList labels;
+    backup::LongStep longStep()
+    {
+        return [this](const QString &label, const std::function<void(platform::ProgressMeter &)> &step) {
+            labels << label;
+            platform::ProgressMeter progress;
+            progress.requestCancel();
+            step(progress);
+        };
+    }
+};
+
 // The message replaceWith() throws; empty when it does not.
 QString failureOf(backup::DatabaseReplacement &replacement, const QString &candidate)
 {
@@ -50,6 +65,8 @@ private slots:
     void goodFileTakesThePlaceAndTheOldIsKept();
     void fileThatWillNotOpenIsUndone();
     void failedWriteBeforeTheSwitchReplacesNothing();
+    void cancelledSafetyCopyReplacesNothing();
+    void safetyCopyWithoutRoomReplacesNothing();
 };
 
 void TestDatabaseReplacement::goodFileTakesThePlaceAndTheOldIsKept()
@@ -87,9 +104,21 @@ void TestDatabaseReplacement::fileThatWillNotOpenIsUndone()
     QFile file(junk);
     QVERIFY(file.open(QIODevice::WriteOnly) && file.write(QByteArray(8192, 'j')) == 8192);
     file.close();
-    backup::DatabaseReplacement replacement(f.connection, QDir(f.bak()).filePath(QStringLiteral("还原前.mdb")), runNow);
+    // The safety copy runs as usual; putting it back, a long step of its own, goes on to
+    // its end although asked to stop at once: stopped halfway, it would leave no database.
+    QStringList labels;
+    backup::DatabaseReplacement replacement(
+        f.connection, QDir(f.bak()).filePath(QStringLiteral("还原前.mdb")),
+        [&](const QString &label, const std::function<void(platform::ProgressMeter &)> &step) {
+            labels << label;
+            platform::ProgressMeter progress;
+            if (labels.size() > 1)
+                progress.requestCancel();
+            step(progress);
+        });
     const QString message = failureOf(replacement, junk);
     QVERIFY2(message.contains(QStringLiteral("原来的数据库已经放回")), qPrintable(message));
+    QCOMPARE(labels, (QStringList{QStringLiteral("正在保存当前的数据库…"), QStringLiteral("正在放回原来的数据库…")}));
     QCOMPARE(f.liveHash(), old);
     QVERIFY(f.connection.isOpen());
     QCOMPARE(contactNames(f.connection), QStringLiteral("现在的人"));
@@ -115,6 +144,46 @@ void TestDatabaseReplacement::failedWriteBeforeTheSwitchReplacesNothing()
     QVERIFY(QFileInfo::exists(other.path()));
     QVERIFY(!QFileInfo::exists(safety));
     editing.setReaction(data::Reaction::BeforeClose, nullptr);
+}
+
+// Stopped during the safety copy: no safety copy, the file and the connection as they
+// were, the candidate still there, and the caller told it was a cancel.
+void TestDatabaseReplacement::cancelledSafetyCopyReplacesNothing()
+{
+    ToolFixture f;
+    testing_support::TestDatabase other;
+    f.connection.execute(QStringLiteral("INSERT INTO CUSHF(CUSHF_NAM) VALUES('现在的人')"));
+    const QByteArray old = f.liveHash();
+    const QString safety = QDir(f.bak()).filePath(QStringLiteral("还原前.mdb"));
+    StoppedSteps steps;
+    backup::DatabaseReplacement replacement(f.connection, safety, steps.longStep());
+    QVERIFY_THROWS_EXCEPTION(platform::Cancelled, replacement.replaceWith(other.path()));
+    QCOMPARE(steps.labels, QStringList{QStringLiteral("正在保存当前的数据库…")});
+    QCOMPARE(f.liveHash(), old);
+    QVERIFY(f.connection.isOpen());
+    QCOMPARE(contactNames(f.connection), QStringLiteral("现在的人"));
+    QVERIFY(QFileInfo::exists(other.path()));
+    QCOMPARE(QDir(f.bak()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+}
+
+// A backup folder without room for the safety copy: the message says the disk is full,
+// with the bytes needed and free, and nothing is replaced.
+void TestDatabaseReplacement::safetyCopyWithoutRoomReplacesNothing()
+{
+    ToolFixture f;
+    testing_support::TestDatabase other;
+    const QByteArray old = f.liveHash();
+    const qint64 size = QFileInfo(f.db.path()).size();
+    const QString safety = QDir(f.bak()).filePath(QStringLiteral("还原前.mdb"));
+    backup::DatabaseReplacement replacement(f.connection, safety, runNow, [&](const QString &) { return size - 1; });
+    const QString message = failureOf(replacement, other.path());
+    QVERIFY2(message.contains(QStringLiteral("没有被替换")) && message.contains(QStringLiteral("磁盘空间不足"))
+                 && message.contains(QStringLiteral("需要 %1 字节").arg(size))
+                 && message.contains(QStringLiteral("只有 %1 字节可用").arg(size - 1)),
+             qPrintable(message));
+    QCOMPARE(f.liveHash(), old);
+    QVERIFY(f.connection.isOpen());
+    QVERIFY(!QFileInfo::exists(safety));
 }
 
 QTEST_GUILESS_MAIN(TestDatabaseReplacement)

@@ -23,7 +23,14 @@
 #include <QTest>
 #include <QtEndian>
 
+#include <QTimer>
+
+#include <fcntl.h>
 #include <sqlcipher/sqlite3.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 #include <zip.h>
 
 #include <stdexcept>
@@ -31,6 +38,7 @@
 using platform::MessageBoxes;
 using testing_support::named;
 using testing_support::TestDatabase;
+using testing_support::callsOf;
 using testing_support::contentsOf;
 using testing_support::restoreThrough;
 using testing_support::ToolFixture;
@@ -182,16 +190,6 @@ void declareUnpackedSize(const QString &path, quint32 size)
     writeFile(path, bytes);
 }
 
-// The boxes of one kind shown so far.
-QList<platform::ScriptedMessageBoxes::Call> callsOf(const platform::ScriptedMessageBoxes &boxes, Kind kind)
-{
-    QList<platform::ScriptedMessageBoxes::Call> found;
-    for (const auto &call : boxes.calls())
-        if (call.kind == kind)
-            found << call;
-    return found;
-}
-
 bool askedWith(const platform::ScriptedMessageBoxes &boxes, const QString &caption)
 {
     for (const auto &call : callsOf(boxes, Kind::Ask))
@@ -231,6 +229,13 @@ enum class Hostile {
     UniqueIndex,
     CaseBlindNames,
     VirtualTable,
+    NamedPipe,
+    Device,
+    Socket,
+    TwoDatabases,
+    TwoDatabasesDifferingInCase,
+    TwoDatabasesInFolders,
+    RealBackup,
 };
 
 // Writes the hostile file `kind` at `path`; real backups come from folder `work`.
@@ -361,6 +366,50 @@ void craft(Hostile kind, const QString &path, const QDir &work)
     case Hostile::VirtualTable:
         return writeDatabase(path, data::kDatabasePassword,
                              programSchemaWithARow() << QStringLiteral("CREATE VIRTUAL TABLE CUSHF_WORDS USING fts3(CUSHF_NAM)"));
+    case Hostile::NamedPipe: {
+        if (mkfifo(QFile::encodeName(path).constData(), 0600) != 0)
+            throw std::runtime_error("cannot make the pipe " + path.toStdString());
+        // Should the pipe be opened, a writer comes and goes after a while, so that the
+        // test fails instead of waiting for ever.
+        QTimer::singleShot(3000, qApp, [path] {
+            const int fd = open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0)
+                close(fd);
+        });
+        return;
+    }
+    case Hostile::Device:
+        if (!QFile::link(QStringLiteral("/dev/zero"), path))
+            throw std::runtime_error("cannot link " + path.toStdString());
+        return;
+    case Hostile::Socket: {
+        sockaddr_un address = {};
+        address.sun_family = AF_UNIX;
+        const QByteArray name = QFile::encodeName(path);
+        if (size_t(name.size()) >= sizeof(address.sun_path))
+            throw std::runtime_error("socket path too long");
+        memcpy(address.sun_path, name.constData(), size_t(name.size()));
+        const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        const bool bound = fd >= 0 && bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof(address)) == 0;
+        if (fd >= 0)
+            close(fd);
+        if (!bound)
+            throw std::runtime_error("cannot make the socket " + path.toStdString());
+        return;
+    }
+    case Hostile::TwoDatabases: {
+        // libzip writes no two entries of one name: the second is renamed in the bytes.
+        writeZip(path, {{"quorix.mdb", realBytes()}, {"quorix.md_", realBytes()}});
+        QByteArray bytes = readFile(path);
+        bytes.replace("quorix.md_", "quorix.mdb");
+        return writeFile(path, bytes);
+    }
+    case Hostile::TwoDatabasesDifferingInCase:
+        return writeZip(path, {{"quorix.mdb", realBytes()}, {"QUORIX.MDB", realBytes()}});
+    case Hostile::TwoDatabasesInFolders:
+        return writeZip(path, {{"old/quorix.mdb", realBytes()}, {"new/quorix.mdb", realBytes()}});
+    case Hostile::RealBackup:
+        return writeFile(path, realBytes());
     }
 }
 
@@ -376,6 +425,8 @@ private slots:
     void programFileWithATableOfItsOwnRestores();
     void backupWithoutBackupFolder_data();
     void backupWithoutBackupFolder();
+    void backupFolderThatIsABrokenLink_data();
+    void backupFolderThatIsABrokenLink();
     void liveFileRestoredOntoItself();
 };
 
@@ -434,6 +485,24 @@ void RestoreRefusalsTest::refusesHostileFile_data()
                                         << QStringLiteral("数据表“CUSHF”的定义与本程序的不同：“CUSHF_NAM TEXT COLLATE NOCASE");
     QTest::newRow("virtual table") << Hostile::VirtualTable << "virtual.mdb" << qint64(-1)
                                    << QStringLiteral("其中有虚拟表“CUSHF_WORDS”");
+
+    // Only regular files are read: these are refused at once, without waiting on them.
+    QTest::newRow("named pipe .mdb") << Hostile::NamedPipe << "pipe.mdb" << qint64(-1) << QStringLiteral("这是一个命名管道");
+    QTest::newRow("named pipe .zip") << Hostile::NamedPipe << "pipe.zip" << qint64(-1) << QStringLiteral("这是一个命名管道");
+    QTest::newRow("device .mdb") << Hostile::Device << "zero.mdb" << qint64(-1) << QStringLiteral("这是一个设备");
+    QTest::newRow("socket .mdb") << Hostile::Socket << "socket.mdb" << qint64(-1) << QStringLiteral("这是一个套接字");
+    // The meaning of what libzip finds wrong, in words of the user's language.
+    QTest::newRow("not an archive, meaning") << Hostile::NotAnArchive << "fake2.zip" << qint64(-1)
+                                             << QStringLiteral("这不是压缩文件");
+    const QString twoDatabases = QStringLiteral("压缩文件中有不止一个数据库文件");
+    QTest::newRow("two database entries") << Hostile::TwoDatabases << "two.zip" << qint64(-1) << twoDatabases;
+    QTest::newRow("two database entries, differing in case")
+        << Hostile::TwoDatabasesDifferingInCase << "two-case.zip" << qint64(-1) << twoDatabases;
+    QTest::newRow("two database entries in folders")
+        << Hostile::TwoDatabasesInFolders << "two-folders.zip" << qint64(-1) << twoDatabases;
+    // A good backup, but no room for its copy: the disk is full, with what it lacks.
+    QTest::newRow("copy past free space") << Hostile::RealBackup << "good.mdb" << qint64(4096)
+                                          << QStringLiteral("磁盘上只有 4096 字节可用（4.0 KB）");
 }
 
 // The file is refused with its reason; nothing is replaced, nothing is left behind.
@@ -589,6 +658,65 @@ void RestoreRefusalsTest::backupWithoutBackupFolder()
     QCOMPARE(contentsOf(fixture.db.folder()), folderBefore);
     QCOMPARE(readFile(fixture.bak()), QStringLiteral("不是文件夹").toUtf8());
     QCOMPARE(fixture.liveHash(), liveBefore);
+}
+
+void RestoreRefusalsTest::backupFolderThatIsABrokenLink_data()
+{
+    QTest::addColumn<bool>("looping"); // BAK leads to itself; else to a folder that is not there
+    QTest::addColumn<QString>("action"); // "zip", "plain" (a backup) or "restore" (its safety copy)
+    QTest::addColumn<QString>("reason");
+    const QString nowhere = QStringLiteral("这是一个符号链接，它指向的");
+    const QString circle = QStringLiteral("这是一个循环的符号链接");
+    for (const char *action : {"zip", "plain", "restore"}) {
+        QTest::addRow("dangling, %s", action) << false << QString::fromLatin1(action) << nowhere;
+        QTest::addRow("looping, %s", action) << true << QString::fromLatin1(action) << circle;
+    }
+}
+
+// BAK is a symbolic link that leads nowhere: opening the dialog, the backup and the
+// restore's safety copy say so, write nothing and leave the database as it was.
+void RestoreRefusalsTest::backupFolderThatIsABrokenLink()
+{
+    QFETCH(bool, looping);
+    QFETCH(QString, action);
+    QFETCH(QString, reason);
+    QTemporaryDir elsewhere;
+    QVERIFY(elsewhere.isValid());
+    const QString file =
+        realBackup(backup::BackupKind::Plain, QDir(elsewhere.path()).filePath(QStringLiteral("good.mdb")), QStringLiteral("备份客户"));
+
+    ToolFixture fixture;
+    addContacts(fixture.connection, QStringLiteral("现有客户"));
+    QVERIFY(QFile::link(looping ? QStringLiteral("BAK") : QStringLiteral("不存在的文件夹"), fixture.bak()));
+    const auto dialog = fixture.dialog();
+    dialog->show();
+    auto errors = callsOf(fixture.boxes, Kind::Error);
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors.front().text.contains(reason), qPrintable(errors.front().text));
+    fixture.boxes.clearCalls();
+    const QStringList folderBefore = contentsOf(fixture.db.folder());
+    const QByteArray liveBefore = fixture.liveHash();
+
+    QString shown;
+    if (action == QLatin1String("restore")) {
+        restoreThrough(*dialog, fixture.boxes, file);
+        errors = callsOf(fixture.boxes, Kind::Error);
+        QCOMPARE(errors.size(), 1);
+        shown = errors.front().text;
+        QVERIFY(shown.contains(QStringLiteral("数据库没有被替换")));
+    } else {
+        named<QCheckBox>(dialog.get(), "cb_Zip")->setChecked(action == QLatin1String("zip"));
+        QTest::mouseClick(named<QPushButton>(dialog.get(), "RzBitBtn1"), Qt::LeftButton);
+        QCOMPARE(fixture.boxes.calls().size(), 1);
+        shown = fixture.boxes.calls().front().text;
+        QVERIFY(shown.startsWith(QStringLiteral("备份失败！ 失败原因：")));
+    }
+    QVERIFY2(shown.contains(reason) && shown.contains(QDir::toNativeSeparators(fixture.bak())), qPrintable(shown));
+    QCOMPARE(contentsOf(fixture.db.folder()), folderBefore);
+    QVERIFY(QFileInfo(fixture.bak()).isSymLink());
+    QCOMPARE(fixture.liveHash(), liveBefore);
+    QVERIFY(fixture.connection.isOpen());
+    QCOMPARE(contactsNamed(fixture.connection, QStringLiteral("现有客户")), kRows);
 }
 
 // Restoring the live file onto itself keeps every row and leaves a file that opens.
