@@ -23,6 +23,7 @@
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -184,6 +185,10 @@ private slots:
         seed(db);
 
         QProcess program;
+        QTemporaryDir config; // the user's settings of the program's run
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+        program.setProcessEnvironment(environment);
         program.start(QCoreApplication::applicationFilePath(), {kAsProgram, db.folder(), scene});
         QVERIFY(program.waitForStarted());
         QElapsedTimer waited;
@@ -202,6 +207,13 @@ private slots:
         for (const QString &text : std::as_const(reported))
             QVERIFY2(errors.contains(text), qPrintable(errors));
         QCOMPARE(stored(db, read), expected);
+        // The close wrote changes but makes no long backup now: the next start makes it.
+        const QStringList backups = QDir(QDir(db.folder()).filePath(QStringLiteral("BAK")))
+                                        .entryList({QStringLiteral("*自动备份.zip")}, QDir::Files);
+        QVERIFY2(backups.size() == 1, qPrintable(backups.join(QLatin1Char(' ')))); // the start's
+        QFile settings(QDir(config.path()).filePath(QStringLiteral("Orchidvale/orchidvale.ini")));
+        QVERIFY(settings.open(QIODevice::ReadOnly));
+        QVERIFY(settings.readAll().contains("ChangesNotBackedUp=true"));
     }
 };
 
