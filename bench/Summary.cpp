@@ -41,7 +41,7 @@ std::string shownGoal(const Goal &goal)
 {
     if (goal.kind == Goal::None)
         return "none";
-    return goal.kind == Goal::RatioAtMost ? format("ratio <= %.1f", goal.limit) : format("<= %.1f ms", goal.limit);
+    return goal.kind == Goal::RatioAtMost ? format("ratio <= %g", goal.limit) : format("<= %g ms", goal.limit);
 }
 
 // "yes", "NO", or "-" where there is no goal.

@@ -7,7 +7,12 @@
 #include "RawEngine.h"
 #include "Summary.h"
 
+#include "CountingMessageBoxes.h"
+#include "MainWindow.h"
+#include "WidgetApplication.h"
+#include "backup/AutomaticBackups.h"
 #include "backup/BackupFiles.h"
+#include "backup/BackupSettings.h"
 #include "backup/DatabaseReplacement.h"
 #include "backup/RestoreCandidate.h"
 #include "data/ConnectionString.h"
@@ -16,9 +21,17 @@
 #include "data/Statement.h"
 #include "platform/ByteSource.h"
 #include "platform/FileWriting.h"
+#include "platform/DesktopShell.h"
+#include "platform/ExecutableFolder.h"
 #include "platform/PlatformError.h"
+#include "platform/QtFileDialog.h"
+#include "platform/SystemClock.h"
 
 #include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <QWindow>
 
 #include <QDateTime>
 #include <QDir>
@@ -26,6 +39,7 @@
 #include <QFileInfo>
 
 #include <map>
+#include <memory>
 #include <sqlcipher/sqlite3.h>
 #include <string>
 #include <vector>
@@ -337,5 +351,78 @@ const bool declared =
                                  {"BM_RawRestore/Copy"}, kNoGoal})
     && bench::declareComparison({"  the same, raw copy flushed", {"BM_Restore_Plain"}, {"BM_RawRestore/CopyFlushed"},
                                  kNoGoal});
+
+} // namespace
+
+// --- the automatic backup at start ---
+
+namespace {
+
+class BenchFolder final : public platform::ExecutableFolder {
+public:
+    explicit BenchFolder(QString path) : path_(std::move(path)) {}
+    QString executableFolder() const override { return path_; }
+
+private:
+    QString path_;
+};
+
+// The main window's first showing on the whole file: from its creation until it is on
+// the screen and the events of its showing are handled; with the start's automatic
+// backup due, until that backup has started beside it. Between iterations (not
+// measured) the window goes, which waits for the backup, and the automatic backups go,
+// so that the next start finds one due again.
+void BM_FirstShowing(benchmark::State &state, bool startBackup)
+{
+    bench::ensureApplication();
+    bench::BenchDatabase &db = bench::loggedDatabase();
+    QTemporaryDir settingsFolder;
+    backup::BackupSettings settings(settingsFolder.filePath(QStringLiteral("orchidvale.ini")));
+    settings.setAutomatic(startBackup);
+    bench::CountingMessageBoxes boxes;
+    platform::QtFileDialog fileDialog;
+    platform::DesktopShell shell;
+    platform::SystemClock clock;
+    BenchFolder folder(db.folder());
+    const QDir bak(backup::backupFolderIn(db.folder()));
+    for (auto _ : state) {
+        auto window = std::make_unique<TFrm_Main>(Services{boxes, fileDialog, shell, clock, folder, settings});
+        window->resize(1280, 800);
+        window->show();
+        while (!window->windowHandle()->isExposed() || (startBackup && !window->automaticBackupRunning()))
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCoreApplication::processEvents();
+        state.PauseTiming();
+        window.reset();
+        for (const QString &name : bak.entryList({QStringLiteral("*自动备份.zip")}, QDir::Files))
+            QFile::remove(bak.filePath(name));
+        state.ResumeTiming();
+    }
+    if (boxes.shown > 0)
+        state.SkipWithError(boxes.lastText.toStdString().c_str());
+}
+
+// The start's backup itself, as it runs beside the window (for the time it takes).
+void BM_AutomaticBackupRun(benchmark::State &state)
+{
+    bench::BenchDatabase &db = bench::loggedDatabase();
+    QTemporaryDir settingsFolder;
+    backup::BackupSettings settings(settingsFolder.filePath(QStringLiteral("orchidvale.ini")));
+    platform::SystemClock clock;
+    BenchFolder folder(db.folder());
+    backup::AutomaticBackups automatic(settings, clock, folder, db.connection());
+    platform::ProgressMeter progress;
+    measure(state, [&] { automatic.prepare()(progress); });
+}
+
+BENCHMARK_CAPTURE(BM_FirstShowing, NoBackup, false)->Apply(configure);
+BENCHMARK_CAPTURE(BM_FirstShowing, StartBackup, true)->Apply(configure);
+BENCHMARK(BM_AutomaticBackupRun)->Apply(configure);
+
+const bool startBackupDeclared =
+    bench::declareComparison({"first showing, start backup beside / none", {"BM_FirstShowing/StartBackup"},
+                              {"BM_FirstShowing/NoBackup"}, {bench::Goal::RatioAtMost, 1.05}})
+    && bench::declareComparison({"automatic backup / zip backup of the button", {"BM_AutomaticBackupRun"},
+                                 {"BM_Backup/Zip"}, kNoGoal});
 
 } // namespace

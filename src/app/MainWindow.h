@@ -124,6 +124,8 @@ public:
     // The status bar's last pane: when the last backup was made.
     QLabel *lastBackupPane() const { return lastBackupPane_; }
     backup::AutomaticBackups &automaticBackups() { return automaticBackups_; }
+    // The start's automatic backup runs beside the user's work.
+    bool automaticBackupRunning() const { return startBackup_.running(); }
 
 protected:
     void showEvent(QShowEvent *event) override;
