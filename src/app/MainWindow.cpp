@@ -37,6 +37,10 @@
 namespace {
 
 const QString kWaitForBackupText = QStringLiteral("正在等待自动备份完成…");
+// How long after the window is on the screen the start's backup begins: its first work
+// (the last paints, the first reminder check a second after the start) is done by then,
+// and a busy second processor would slow it.
+constexpr int kStartBackupDelayMs = 2000;
 
 const QString kBannerText = QStringLiteral("欢迎使用 Quorix客户管理系统：人脉资料、工作安排、备忘录与提醒，尽在一处。");
 
@@ -494,6 +498,7 @@ void TFrm_Main::finishAutomaticBackups()
 void TFrm_Main::showBackupStatus()
 {
     lastBackupPane_->setText(automaticBackups_.statusText());
+    lastBackupPane_->setToolTip(lastBackupPane_->text()); // on a narrow screen the pane is cut off
 }
 
 // --- banner and status bar ---
@@ -527,7 +532,7 @@ bool TFrm_Main::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == windowHandle() && event->type() == QEvent::Expose && windowHandle()->isExposed()) {
         windowHandle()->removeEventFilter(this);
-        QTimer::singleShot(0, this, [this] { guarded([this] { startAutomaticBackup(); }); });
+        QTimer::singleShot(kStartBackupDelayMs, this, [this] { guarded([this] { startAutomaticBackup(); }); });
         return false;
     }
     if (watched == label36_) {

@@ -3,6 +3,7 @@
 #include "BackupFiles.h"
 #include "BackupSettings.h"
 
+#include "data/ChangeCount.h"
 #include "data/Connection.h"
 #include "platform/Clock.h"
 #include "platform/ExecutableFolder.h"
@@ -118,14 +119,14 @@ bool AutomaticBackups::dueAtStart() const
 
 bool AutomaticBackups::dueAtClose() const
 {
-    return settings_.automatic() && connection_.isOpen() && connection_.changeCount() != changesBackedUp_;
+    return settings_.automatic() && connection_.isOpen() && data::changeCount(connection_) != changesBackedUp_;
 }
 
 AutomaticBackupRun AutomaticBackups::prepare() const
 {
     const QString bak = folder();
     return {connection_.connectionString(), bak, QDir(bak).filePath(automaticBackupName(clock_.now())), settings_.keep(),
-            connection_.changeCount()};
+            data::changeCount(connection_)};
 }
 
 void AutomaticBackups::finished(const AutomaticBackupRun &run, const QString &failure)

@@ -7,6 +7,7 @@
 
 #include "controls/ControlPictures.h"
 #include "controls/EnterKeyRule.h"
+#include "data/ChangeCount.h"
 #include "data/Connection.h"
 #include "data/ConnectionString.h"
 #include "platform/BackgroundWork.h"
@@ -256,7 +257,7 @@ void TFRM_TOOL::RzBitBtn1Click()
     const QString folder = backupFolder();
     const QString target = QDir(folder).filePath(kind == BackupKind::Zip ? zipBackupName(now) : plainBackupName(now));
     const QString connectionString = services_.connection.connectionString();
-    const qint64 changes = services_.connection.changeCount(); // those a backup begun now holds
+    const qint64 changes = data::changeCount(services_.connection); // those a backup begun now holds
     QString reason;
     bool made = false;
     {

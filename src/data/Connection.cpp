@@ -187,11 +187,6 @@ void Connection::rollBackAbandonedTransaction()
     transactionDepth_ = 0;
 }
 
-qint64 Connection::changeCount() const
-{
-    return db_ ? sqlite3_total_changes(db_) : 0;
-}
-
 int Connection::execute(const QString &sql, const Params &params)
 {
     rollBackAbandonedTransaction(); // a statement never joins a transaction left to be undone

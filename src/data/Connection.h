@@ -57,9 +57,6 @@ public:
 
     // Runs one statement without result rows; returns the number of rows it changed.
     int execute(const QString &sql, const Params &params = {});
-    // Rows inserted, changed or deleted through this connection since it was last
-    // opened (a write rolled back later counts too); 0 when it is closed.
-    qint64 changeCount() const;
 
     // Where the datasets leave word for the user of something that is no error, such as
     // a change dropped because its row is gone. A data call never shows it itself (a box

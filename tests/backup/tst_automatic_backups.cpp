@@ -9,6 +9,7 @@
 #include "backup/BackupFiles.h"
 #include "backup/BackupSettings.h"
 #include "controls/PanedStatusBar.h"
+#include "data/ChangeCount.h"
 #include "platform/ByteSource.h"
 #include "platform/FileWriting.h"
 #include "platform/PlatformError.h"
@@ -54,6 +55,10 @@ QDateTime at(int day, int hour, int minute, int second = 0)
 {
     return QDateTime(QDate(2026, 12, day), QTime(hour, minute, second));
 }
+
+// Longer than the window waits after it is on the screen before it starts the start's
+// backup, with room for a busy machine.
+constexpr int kStartHandledMs = 3000;
 
 // The main window on the database of `db` with automatic backups on, its clock at
 // `now`, shown; the settings and the boxes are the harness's.
@@ -179,7 +184,7 @@ void TestAutomaticBackups::dueAtStartAndAtClose()
     for (int i = 0; i < writes; ++i)
         f.connection.execute(QStringLiteral("INSERT INTO CUSGUP (CUSGUP_PAR_ID, CUSGUP_NAM) VALUES (1, 'g')"));
     if (backedUpAfter)
-        automatic.backedUp(f.connection.changeCount());
+        automatic.backedUp(data::changeCount(f.connection));
     QCOMPARE(automatic.dueAtClose(), dueAtClose);
 }
 
@@ -284,6 +289,7 @@ void TestAutomaticBackups::aFailureIsKeptAndToldOnceAtTheNextStart()
         TFrm_Main next(Services{h.boxes, h.fileDialog, h.shell, h.clock, h.folder, h.backupSettings});
         next.show();
         QVERIFY(QTest::qWaitForWindowExposed(&next));
+        QTest::qWait(kStartHandledMs);
         QTRY_COMPARE(next.lastBackupPane()->text(), QStringLiteral("上次备份：2026-12-12 10:20"));
         QCOMPARE(h.boxes.calls().size(), 1 - start);
         if (start == 0)
@@ -370,6 +376,8 @@ void TestAutomaticBackups::theWindowBacksUpAtTheFirstStartOfADayAndAtACloseAfter
     QVERIFY(!QFileInfo::exists(first.bak())); // nothing before the window shows
 
     h.show();
+    QTest::qWait(1000);
+    QVERIFY(!QFileInfo::exists(first.bak())); // not while the window's first work goes on
     const QString started = QDir(first.bak()).filePath(QStringLiteral("20261212102030自动备份.zip"));
     QTRY_COMPARE(h.window.lastBackupPane()->text(), QStringLiteral("上次备份：2026-12-12 10:20"));
     verifyBackupOf(started, db.path());
@@ -381,7 +389,7 @@ void TestAutomaticBackups::theWindowBacksUpAtTheFirstStartOfADayAndAtACloseAfter
         TFrm_Main second(Services{h.boxes, h.fileDialog, h.shell, h.clock, h.folder, h.backupSettings});
         second.show();
         QVERIFY(QTest::qWaitForWindowExposed(&second));
-        QTest::qWait(100);
+        QTest::qWait(kStartHandledMs);
         QCOMPARE(contentsOf(first.bak()), QStringList{QFileInfo(started).fileName()});
         second.connection().execute(QStringLiteral("INSERT INTO CUSGUP (CUSGUP_PAR_ID, CUSGUP_NAM) VALUES (1, '甲组')"));
         h.clock.setNow(at(12, 18, 45, 5));
