@@ -7,7 +7,12 @@
 #include "RawEngine.h"
 #include "Summary.h"
 
+#include "CountingMessageBoxes.h"
+#include "MainWindow.h"
+#include "WidgetApplication.h"
+#include "backup/AutomaticBackups.h"
 #include "backup/BackupFiles.h"
+#include "backup/BackupSettings.h"
 #include "backup/DatabaseReplacement.h"
 #include "backup/RestoreCandidate.h"
 #include "data/ConnectionString.h"
@@ -17,9 +22,18 @@
 #include "data/Statement.h"
 #include "platform/ByteSource.h"
 #include "platform/FileWriting.h"
+#include "platform/DesktopShell.h"
+#include "platform/ExecutableFolder.h"
 #include "platform/PlatformError.h"
+#include "platform/QtFileDialog.h"
+#include "platform/SystemClock.h"
 
 #include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QTemporaryDir>
+#include <QWindow>
 
 #include <QDateTime>
 #include <QDir>
@@ -27,6 +41,7 @@
 #include <QFileInfo>
 
 #include <map>
+#include <memory>
 #include <sqlcipher/sqlite3.h>
 #include <string>
 #include <vector>
@@ -373,5 +388,112 @@ const bool schemaComparisonDeclared =
                               {bench::Goal::RatioAtMost, 0.01}})
     && bench::declareComparison({"  the same, CPU time only", {"BM_SchemaComparison", bench::Figure::CpuTime},
                                  {"BM_IntegrityCheck", bench::Figure::CpuTime}, {bench::Goal::RatioAtMost, 0.01}});
+
+} // namespace
+
+// --- the automatic backup at start ---
+
+namespace {
+
+class BenchFolder final : public platform::ExecutableFolder {
+public:
+    explicit BenchFolder(QString path) : path_(std::move(path)) {}
+    QString executableFolder() const override { return path_; }
+
+private:
+    QString path_;
+};
+
+// Removes the automatic backups from BAK beside the bench file.
+void removeAutomaticBackups()
+{
+    const QDir bak(backup::backupFolderIn(bench::loggedDatabase().folder()));
+    for (const QString &name : bak.entryList({QStringLiteral("*自动备份.zip")}, QDir::Files))
+        QFile::remove(bak.filePath(name));
+}
+
+// The main window's first showing on the whole file: from its creation until it is on
+// the screen, painted, with the start's automatic backup due (automatic backups on) or
+// not (off); the window starts the backup a while after it is on the screen, which is
+// checked after the measured time. Between iterations (not measured) the window
+// goes, which waits for the backup; before each start a backup is made and the
+// automatic backups go, so that both kinds start on the same disk and page cache and the
+// start finds one due. `started_within`: showings during which the backup already ran.
+void BM_FirstShowing(benchmark::State &state, bool startBackup)
+{
+    bench::ensureApplication();
+    bench::BenchDatabase &db = bench::loggedDatabase();
+    QTemporaryDir settingsFolder;
+    backup::BackupSettings settings(settingsFolder.filePath(QStringLiteral("orchidvale.ini")));
+    settings.setAutomatic(startBackup);
+    bench::CountingMessageBoxes boxes;
+    platform::QtFileDialog fileDialog;
+    platform::DesktopShell shell;
+    platform::SystemClock clock;
+    BenchFolder folder(db.folder());
+    backup::AutomaticBackups automatic(settings, clock, folder, db.connection());
+    platform::ProgressMeter progress;
+    int startedWithin = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        // Both kinds start just after a backup of the whole file was written and removed.
+        automatic.prepare()(progress);
+        removeAutomaticBackups();
+        state.ResumeTiming();
+        auto window = std::make_unique<TFrm_Main>(Services{boxes, fileDialog, shell, clock, folder, settings});
+        window->resize(1280, 800);
+        window->show();
+        while (!window->windowHandle()->isExposed()) // painted as it is exposed
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        state.PauseTiming();
+        startedWithin += window->automaticBackupRunning() ? 1 : 0;
+        // The window starts the backup a while after it is on the screen.
+        QDeadlineTimer waited(10000);
+        while (startBackup && !window->automaticBackupRunning() && !waited.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        if (window->automaticBackupRunning() != startBackup) {
+            state.SkipWithError("the start's backup did not run as set");
+            break;
+        }
+        window.reset();
+        state.ResumeTiming();
+    }
+    removeAutomaticBackups();
+    state.counters["started_within"] = startedWithin;
+    if (boxes.shown > 0)
+        state.SkipWithError(boxes.lastText.toStdString().c_str());
+}
+
+// The start's backup itself, as it runs beside the window (for the time it takes).
+void BM_AutomaticBackupRun(benchmark::State &state)
+{
+    bench::BenchDatabase &db = bench::loggedDatabase();
+    QTemporaryDir settingsFolder;
+    backup::BackupSettings settings(settingsFolder.filePath(QStringLiteral("orchidvale.ini")));
+    platform::SystemClock clock;
+    BenchFolder folder(db.folder());
+    backup::AutomaticBackups automatic(settings, clock, folder, db.connection());
+    platform::ProgressMeter progress;
+    measure(state, [&] { automatic.prepare()(progress); });
+    removeAutomaticBackups();
+}
+
+// A showing is short and a busy machine makes it jump: more of them than of the backups.
+void configureShowing(benchmark::internal::Benchmark *b)
+{
+    b->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4)->Repetitions(3)->ReportAggregatesOnly(true);
+}
+
+BENCHMARK_CAPTURE(BM_FirstShowing, NoBackup, false)->Apply(configureShowing);
+BENCHMARK_CAPTURE(BM_FirstShowing, StartBackup, true)->Apply(configureShowing);
+BENCHMARK(BM_AutomaticBackupRun)->Apply(configure);
+
+const bool startBackupDeclared =
+    bench::declareComparison({"first showing, start backup beside / none", {"BM_FirstShowing/StartBackup"},
+                              {"BM_FirstShowing/NoBackup"}, {bench::Goal::RatioAtMost, 1.05}})
+    && bench::declareComparison({"  the same, CPU time of the window's thread", {"BM_FirstShowing/StartBackup", bench::Figure::CpuTime},
+                                 {"BM_FirstShowing/NoBackup", bench::Figure::CpuTime}, kNoGoal})
+    && bench::declareComparison({"automatic backup / zip backup of the button", {"BM_AutomaticBackupRun"},
+                                 {"BM_Backup/Zip"}, kNoGoal});
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "backup/BackupDialog.h"
 #include "backup/BackupFiles.h"
 #include "backup/Leftovers.h"
+#include "backup/BackupSettings.h"
 #include "common/GroupTreeCommands.h"
 #include "common/ChineseTexts.h"
 #include "contacts/ContactLogs.h"
@@ -15,6 +16,7 @@
 #include "controls/PanedStatusBar.h"
 #include "data/ConnectionString.h"
 #include "memos/MemoPanel.h"
+#include "platform/BackgroundWork.h"
 #include "platform/ExecutableFolder.h"
 #include "platform/Guard.h"
 #include "platform/MessageBoxes.h"
@@ -30,17 +32,27 @@
 #include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace {
+
+const QString kWaitForBackupText = QStringLiteral("正在等待自动备份完成…");
+// How long after the window is on the screen the start's backup begins: its first work
+// (the last paints, the first reminder check a second after the start) is done by then,
+// and a busy second processor would slow it.
+constexpr int kStartBackupDelayMs = 2000;
 
 const QString kBannerText = QStringLiteral("欢迎使用 Quorix客户管理系统：人脉资料、工作安排、备忘录与提醒，尽在一处。");
 
 } // namespace
 
-TFrm_Main::TFrm_Main(Services services, QWidget *parent) : QMainWindow(parent), services_(services)
+TFrm_Main::TFrm_Main(Services services, QWidget *parent)
+    : QMainWindow(parent), services_(services),
+      automaticBackups_(services.backupSettings, services.clock, services.folder, connection_)
 {
     setObjectName(QStringLiteral("Frm_Main"));
     setWindowTitle(kTitle);
@@ -138,6 +150,8 @@ void TFrm_Main::buildLayout()
     status->addPane(QStringLiteral("RzStatusPane4"), 248, QStringLiteral("地址：示例市示例路 1 号"));
     status->addPane(QStringLiteral("RzStatusPane5"), 448,
                     QStringLiteral("电话：010-00000000  传真：010-00000000  邮件：info@example.com"));
+    lastBackupPane_ = status->addPane(QStringLiteral("LastBackupPane"), 240, QString());
+    showBackupStatus();
     connect(link, &controls::StatusLinkPane::clicked, this, [this] { guarded([this] { RzStatusPane3Click(); }); });
     outer->addWidget(status);
 
@@ -293,6 +307,9 @@ void TFrm_Main::showEvent(QShowEvent *event)
     if (!shown_) {
         shown_ = true;
         FormShow();
+        // The start's backup waits until the window is on the screen.
+        if (QWindow *window = windowHandle())
+            window->installEventFilter(this);
     }
 }
 
@@ -418,7 +435,12 @@ void TFrm_Main::showWaitingNotices()
 
 void TFrm_Main::closeEvent(QCloseEvent *event)
 {
+    if (finishingBackups_) { // a request to end while the close waits for a backup
+        event->ignore();
+        return;
+    }
     if (FormClose()) {
+        finishAutomaticBackups();
         timer2_.stop();
         event->accept();
     } else {
@@ -459,15 +481,19 @@ void TFrm_Main::RzToolbarButton3Click()
 
 void TFrm_Main::RzToolbarButton4Click()
 {
+    // Never two backups at once, nor a restore under a backup.
+    startBackup_.wait(this, kWaitForBackupText);
     backup::TFRM_TOOL FRM_TOOL({services_.boxes, services_.fileDialog, services_.clock, services_.folder, connection_,
                                 reminderWindow_ ? &reminderWindow_->Timer1() : nullptr, nullptr,
                                 [this] {
                                     // The reminder rows listed so far belong to the old file.
                                     if (reminderWindow_)
                                         reminderWindow_->databaseReplaced();
-                                }},
+                                },
+                                &automaticBackups_},
                                this);
     FRM_TOOL.exec();
+    showBackupStatus();
     if (!databaseOpen_) {
         // Restored over a file that did not open at the start.
         if (connection_.isOpen())
@@ -495,6 +521,52 @@ void TFrm_Main::showDatabaseAgain()
             gb_Cus_->tvwFoldersChange(common::GroupTreeCommands::kRootGroupId);
     });
     EnableDataControls();
+}
+
+// --- automatic backups ---
+
+void TFrm_Main::startAutomaticBackup()
+{
+    automaticBackups_.tellUntoldFailure([this](const QString &message) {
+        services_.boxes.ask(this, QStringLiteral("错误"), message, platform::MessageBoxes::Ok,
+                            platform::MessageBoxes::Icon::Stop);
+    });
+    if (platform::terminationRequested() || !automaticBackups_.dueAtStart())
+        return;
+    const backup::AutomaticBackupRun run = automaticBackups_.prepare();
+    startBackup_.start(run, [this, run](const QString &failure) { automaticBackupEnded(run, failure); });
+}
+
+void TFrm_Main::automaticBackupEnded(const backup::AutomaticBackupRun &run, const QString &failure)
+{
+    guarded([&] { automaticBackups_.finished(run, failure); });
+    showBackupStatus();
+}
+
+void TFrm_Main::finishAutomaticBackups()
+{
+    finishingBackups_ = true;
+    const auto finished = qScopeGuard([this] { finishingBackups_ = false; });
+    startBackup_.wait(this, kWaitForBackupText);
+    guarded([this] {
+        if (!automaticBackups_.dueAtClose())
+            return;
+        if (platform::terminationRequested()) {
+            automaticBackups_.leaveForNextStart(); // a long backup now would hold the end up
+            return;
+        }
+        const backup::AutomaticBackupRun run = automaticBackups_.prepare();
+        QString failure;
+        platform::runCaught([&] { platform::runInBackground(this, QStringLiteral("正在自动备份数据库…"), run); },
+                            &failure);
+        automaticBackups_.finished(run, failure);
+    });
+}
+
+void TFrm_Main::showBackupStatus()
+{
+    lastBackupPane_->setText(automaticBackups_.statusText());
+    lastBackupPane_->setToolTip(lastBackupPane_->text()); // on a narrow screen the pane is cut off
 }
 
 // --- banner and status bar ---
@@ -526,6 +598,11 @@ void TFrm_Main::RzStatusPane3Click()
 
 bool TFrm_Main::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == windowHandle() && event->type() == QEvent::Expose && windowHandle()->isExposed()) {
+        windowHandle()->removeEventFilter(this);
+        QTimer::singleShot(kStartBackupDelayMs, this, [this] { guarded([this] { startAutomaticBackup(); }); });
+        return false;
+    }
     if (watched == label36_) {
         if (event->type() == QEvent::MouseMove || event->type() == QEvent::Enter)
             Label36MouseMove();

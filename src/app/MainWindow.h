@@ -3,10 +3,12 @@
 // front, the scrolling banner and the status bar. Closing it ends the program.
 #pragma once
 
+#include "backup/AutomaticBackups.h"
 #include "controls/EnterKeyRule.h"
 #include "controls/FieldLink.h"
 #include "data/Connection.h"
 #include "data/ScratchQuery.h"
+#include "platform/BackgroundTask.h"
 
 #include <QMainWindow>
 #include <QTimer>
@@ -43,6 +45,9 @@ class WorkPanel;
 namespace reminders {
 class TFRM_NTE;
 }
+namespace backup {
+class BackupSettings;
+}
 
 // What the window needs from the platform; owned by the caller, alive as long as it.
 struct Services {
@@ -51,6 +56,7 @@ struct Services {
     platform::Shell &shell;
     platform::Clock &clock;
     platform::ExecutableFolder &folder;
+    backup::BackupSettings &backupSettings; // the user's own
 };
 
 class TFrm_Main : public QMainWindow {
@@ -116,6 +122,11 @@ public:
     QLabel *bannerLabel() const { return label36_; }
     controls::LedBanner *bannerPanel() const { return rzPanel11_; }
     QTimer *bannerTimer() { return &timer2_; }
+    // The status bar's last pane: when the last backup was made.
+    QLabel *lastBackupPane() const { return lastBackupPane_; }
+    backup::AutomaticBackups &automaticBackups() { return automaticBackups_; }
+    // The start's automatic backup runs beside the user's work.
+    bool automaticBackupRunning() const { return startBackup_.running(); }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -147,6 +158,16 @@ private:
     // again; the task and memo lists reload when their panels are next shown.
     void showDatabaseAgain();
 
+    // The start's automatic backup, once the window is on the screen: first the failure
+    // of an earlier one not yet told, then the backup when one is due, off the
+    // user-interface thread.
+    void startAutomaticBackup();
+    void automaticBackupEnded(const backup::AutomaticBackupRun &run, const QString &failure);
+    // At the close: waits for the start's backup, then makes the one the close is due
+    // (or, when the system is ending the program, leaves it to the next start).
+    void finishAutomaticBackups();
+    void showBackupStatus();
+
     // A dataset the close writes, and its rows as the user knows them ("通话记录").
     struct ClosingDataset {
         data::Dataset *dataset;
@@ -169,6 +190,9 @@ private:
     controls::EnterKeyRule enterKeyRule_;
     data::Connection connection_;                 // ADOConnection1: the one connection
     std::unique_ptr<data::ScratchQuery> scratch_; // Temp_Quy
+    backup::AutomaticBackups automaticBackups_;
+    platform::BackgroundTask startBackup_;        // the start's automatic backup while it runs
+    bool finishingBackups_ = false;               // the close waits for a backup
     bool databaseOpen_ = false;
     bool shown_ = false;                           // the show reaction ran once
     // The datasets whose controls DisableDataControls stops, in that order, and those
@@ -178,6 +202,7 @@ private:
 
     controls::LedBanner *rzPanel11_ = nullptr;
     QLabel *label36_ = nullptr;
+    QLabel *lastBackupPane_ = nullptr;
     QTimer timer2_;
     QStackedWidget *stack_ = nullptr;
     QToolButton *toolbarButtons_[4] = {};

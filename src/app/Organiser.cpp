@@ -3,6 +3,7 @@
 #include "MainWindow.h"
 #include "ReminderJumps.h"
 
+#include "backup/BackupSettings.h"
 #include "controls/ControlPictures.h"
 #include "platform/DesktopShell.h"
 #include "platform/MessageBoxes.h"
@@ -11,6 +12,7 @@
 #include "platform/SystemClock.h"
 #include "platform/Termination.h"
 #include "platform/Translation.h"
+#include "platform/UserSettingsFile.h"
 #include "reminders/ReminderWindow.h"
 
 #include <QApplication>
@@ -32,7 +34,8 @@ int runOrganiser(platform::ExecutableFolder &folder)
     platform::DesktopShell shell;
     platform::SystemClock clock;
     platform::closeWindowsOnTermination(qApp);
-    TFrm_Main Frm_Main(Services{boxes, fileDialog, shell, clock, folder});
+    backup::BackupSettings backupSettings(platform::userSettingsFile());
+    TFrm_Main Frm_Main(Services{boxes, fileDialog, shell, clock, folder, backupSettings});
     if (platform::terminationRequested())
         return 0; // asked to end while the window was being created (e.g. during its error box)
     // The reminder window, hidden until the first reminder falls due; it ends with the

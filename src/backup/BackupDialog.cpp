@@ -1,10 +1,13 @@
 #include "BackupDialog.h"
 
+#include "AutomaticBackups.h"
 #include "BackupFiles.h"
+#include "BackupSettings.h"
 #include "DatabaseReplacement.h"
 
 #include "controls/ControlPictures.h"
 #include "controls/EnterKeyRule.h"
+#include "data/ChangeCount.h"
 #include "data/Connection.h"
 #include "data/ConnectionString.h"
 #include "platform/BackgroundWork.h"
@@ -27,6 +30,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
@@ -106,7 +110,7 @@ TFRM_TOOL::TFRM_TOOL(ToolServices services, QWidget *owner)
     font.setFamilies(controls::songFamilies());
     font.setPointSize(9);
     setFont(font);
-    setFixedSize(441, 237);
+    setFixedSize(441, 293);
     move(361, 286);
     buildLayout();
     // Enter moves on as everywhere in the program; Space presses the focused button.
@@ -120,7 +124,7 @@ void TFRM_TOOL::buildLayout()
 {
     auto *box = new QGroupBox(this);
     box->setObjectName(QStringLiteral("RzGroupBox1"));
-    box->setGeometry(0, 0, 441, 237);
+    box->setGeometry(0, 0, 441, 293);
 
     cb_Zip_ = new QCheckBox(QStringLiteral("压缩备份"), box);
     cb_Zip_->setObjectName(QStringLiteral("cb_Zip"));
@@ -163,12 +167,47 @@ void TFRM_TOOL::buildLayout()
     setTabOrder(rzBitBtn1_, te_Bak_);
     setTabOrder(te_Bak_, rzBitBtn2_);
     setTabOrder(rzBitBtn2_, te_Resto_);
+    if (services_.automaticBackups)
+        buildAutomaticBackupPart(box);
 
     Boxes &boxes = services_.boxes;
     connect(rzBitBtn1_, &QPushButton::clicked, this, platform::guarded(boxes, this, [this] { RzBitBtn1Click(); }));
     connect(rzBitBtn2_, &QPushButton::clicked, this, platform::guarded(boxes, this, [this] { RzBitBtn2Click(); }));
     connect(te_RestoButton_, &QToolButton::clicked, this,
             platform::guarded(boxes, this, [this] { te_RestoPropertiesButtonClick(); }));
+}
+
+void TFRM_TOOL::buildAutomaticBackupPart(QWidget *box)
+{
+    BackupSettings &settings = services_.automaticBackups->settings();
+    cb_AutoBackup_ = new QCheckBox(QStringLiteral("自动备份"), box);
+    cb_AutoBackup_->setObjectName(QStringLiteral("cb_AutoBackup"));
+    cb_AutoBackup_->setAccessibleName(cb_AutoBackup_->text());
+    cb_AutoBackup_->setToolTip(QStringLiteral("每天第一次启动程序时，以及有修改后关闭程序时，压缩备份数据库到备份路径"));
+    cb_AutoBackup_->setGeometry(32, 228, 160, 22);
+    cb_AutoBackup_->setChecked(settings.automatic());
+
+    auto *label = new QLabel(QStringLiteral("保留自动备份的份数"), box);
+    label->setObjectName(QStringLiteral("lbl_AutoBackupKeep"));
+    label->setGeometry(52, 256, 124, 22);
+    se_AutoBackupKeep_ = new QSpinBox(box);
+    se_AutoBackupKeep_->setObjectName(QStringLiteral("se_AutoBackupKeep"));
+    se_AutoBackupKeep_->setAccessibleName(label->text());
+    se_AutoBackupKeep_->setRange(BackupSettings::kFewestKept, BackupSettings::kMostKept);
+    se_AutoBackupKeep_->setValue(settings.keep());
+    se_AutoBackupKeep_->setEnabled(settings.automatic());
+    se_AutoBackupKeep_->setGeometry(180, 256, 72, 22);
+    label->setBuddy(se_AutoBackupKeep_);
+
+    setTabOrder(te_Resto_, cb_AutoBackup_);
+    setTabOrder(cb_AutoBackup_, se_AutoBackupKeep_);
+    Boxes &boxes = services_.boxes;
+    connect(cb_AutoBackup_, &QCheckBox::toggled, this, platform::guarded(boxes, this, [this, &settings](bool on) {
+                se_AutoBackupKeep_->setEnabled(on);
+                settings.setAutomatic(on);
+            }));
+    connect(se_AutoBackupKeep_, &QSpinBox::valueChanged, this,
+            platform::guarded(boxes, this, [&settings](int count) { settings.setKeep(count); }));
 }
 
 QString TFRM_TOOL::backupFolder() const
@@ -228,6 +267,7 @@ void TFRM_TOOL::RzBitBtn1Click()
     const QString folder = backupFolder();
     const QString target = QDir(folder).filePath(kind == BackupKind::Zip ? zipBackupName(now) : plainBackupName(now));
     const QString connectionString = services_.connection.connectionString();
+    const qint64 changes = data::changeCount(services_.connection); // those a backup begun now holds
     QString reason;
     bool made = false;
     std::optional<platform::Cancelled> cancelled;
@@ -251,15 +291,18 @@ void TFRM_TOOL::RzBitBtn1Click()
             },
             &reason);
     }
-    if (cancelled)
+    if (cancelled) {
         tellCancelled(QStringLiteral("备份已取消，没有留下备份文件。") + cancelled->leftover());
-    else if (made)
+    } else if (made) {
+        if (services_.automaticBackups)
+            services_.automaticBackups->backedUp(changes);
         services_.boxes.ask(this, QStringLiteral("提示"),
                             kind == BackupKind::Zip ? QStringLiteral("压缩备份成功！") : QStringLiteral("备份成功！"), Boxes::Ok,
                             Boxes::Icon::Information);
-    else
+    } else {
         services_.boxes.ask(this, QStringLiteral("错误"), QStringLiteral("备份失败！ 失败原因：") + reason + QLatin1Char(' '),
                             Boxes::Ok, Boxes::Icon::Stop);
+    }
 }
 
 void TFRM_TOOL::tellCancelled(const QString &text)

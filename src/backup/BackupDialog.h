@@ -14,6 +14,7 @@
 class QCheckBox;
 class QLineEdit;
 class QPushButton;
+class QSpinBox;
 class QTimer;
 class QToolButton;
 
@@ -30,6 +31,8 @@ class ProgressMeter;
 
 namespace backup {
 
+class AutomaticBackups;
+
 // What the dialog needs; owned by the caller, alive as long as the dialog.
 struct ToolServices {
     platform::MessageBoxes &boxes;
@@ -42,6 +45,9 @@ struct ToolServices {
     // Told at once when a restore has replaced the file, before any reminder check reads
     // the new one; may be null.
     std::function<void()> databaseReplaced = nullptr;
+    // The automatic backups, whose settings the dialog shows and changes and which learn
+    // of the dialog's backups; null (a test of another part): the dialog leaves them out.
+    AutomaticBackups *automaticBackups = nullptr;
 };
 
 class TFRM_TOOL : public QDialog {
@@ -71,6 +77,9 @@ protected:
 
 private:
     void buildLayout();
+    // The automatic backups' part under the others, showing the user's settings; a change
+    // is kept at once.
+    void buildAutomaticBackupPart(QWidget *box);
     void setCommandsEnabled(bool enabled);
     // Runs `work` off the user-interface thread with the dialog locked.
     void runLocked(const QString &label, const std::function<void(platform::ProgressMeter &)> &work);
@@ -93,6 +102,8 @@ private:
     QPushButton *rzBitBtn2_ = nullptr;
     QLineEdit *te_Resto_ = nullptr;
     QToolButton *te_RestoButton_ = nullptr;
+    QCheckBox *cb_AutoBackup_ = nullptr;
+    QSpinBox *se_AutoBackupKeep_ = nullptr;
 };
 
 } // namespace backup

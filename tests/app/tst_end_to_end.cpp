@@ -135,6 +135,9 @@ private slots:
 
         QProcess process;
         process.setProcessChannelMode(QProcess::MergedChannels);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config"))); // not the user's settings
+        process.setProcessEnvironment(environment);
         process.start(program, {});
         QVERIFY(process.waitForStarted());
         QVERIFY2(waitUntilItWaitsForInput(process), process.readAll().constData()); // up, or showing its error

@@ -27,6 +27,7 @@
 #include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -302,6 +303,10 @@ private slots:
         const QStringList folderBefore = QDir(db.folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
 
         QProcess program;
+        QTemporaryDir config; // the user's settings of the program's run
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+        program.setProcessEnvironment(environment);
         program.start(QCoreApplication::applicationFilePath(), {kAsProgram, db.folder(), scene});
         QVERIFY(program.waitForStarted());
         QElapsedTimer waited;
@@ -326,6 +331,15 @@ private slots:
             QCOMPARE(QDir(db.folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
                      expectedFolder);
             QCOMPARE(QDir(db.folder()).entryList({QStringLiteral("BAK/*")}), QStringList());
+        }
+        // The close wrote changes but makes no long backup now: the next start makes it.
+        const QStringList backups = QDir(QDir(db.folder()).filePath(QStringLiteral("BAK")))
+                                        .entryList({QStringLiteral("*自动备份.zip")}, QDir::Files);
+        QVERIFY2(backups.size() <= 1, qPrintable(backups.join(QLatin1Char(' ')))); // the start's, if it had begun
+        if (scene != QLatin1String("restore")) { // the restore wrote nothing
+            QFile settings(QDir(config.path()).filePath(QStringLiteral("Orchidvale/orchidvale.ini")));
+            QVERIFY(settings.open(QIODevice::ReadOnly));
+            QVERIFY(settings.readAll().contains("ChangesNotBackedUp=true"));
         }
     }
 };

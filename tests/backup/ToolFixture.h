@@ -5,7 +5,9 @@
 
 #include "NamedWidget.h"
 #include "TestDatabase.h"
+#include "backup/AutomaticBackups.h"
 #include "backup/BackupDialog.h"
+#include "backup/BackupSettings.h"
 #include "data/Connection.h"
 #include "platform_fakes/FixedClock.h"
 #include "platform_fakes/FixedExecutableFolder.h"
@@ -20,6 +22,7 @@
 #include <QTest>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <memory>
@@ -43,6 +46,9 @@ struct ToolFixture {
     platform::FixedClock clock;
     platform::FixedExecutableFolder folder;
     QTimer reminderTimer;
+    QTemporaryDir settingsFolder; // the user's settings, a file of the test's own
+    backup::BackupSettings settings{settingsFolder.filePath(QStringLiteral("orchidvale.ini"))};
+    backup::AutomaticBackups automaticBackups{settings, clock, folder, connection};
     std::optional<qint64> freeSpace; // what the dialog is told is free; unset: the disk's own count
 
     std::unique_ptr<backup::TFRM_TOOL> dialog()
@@ -51,7 +57,9 @@ struct ToolFixture {
         if (freeSpace)
             free = [this](const QString &) { return *freeSpace; };
         return std::make_unique<backup::TFRM_TOOL>(
-            backup::ToolServices{boxes, fileDialog, clock, folder, connection, &reminderTimer, free}, nullptr);
+            backup::ToolServices{boxes, fileDialog, clock, folder, connection, &reminderTimer, free, nullptr,
+                                 &automaticBackups},
+            nullptr);
     }
 
     QString bak() const { return QDir(db.folder()).filePath(QStringLiteral("BAK")); }

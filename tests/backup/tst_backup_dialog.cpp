@@ -163,22 +163,23 @@ void TestBackupDialog::opensWithTheBackupFolder()
     {
         auto dialog = f.dialog();
         QCOMPARE(dialog->windowTitle(), QStringLiteral("备份还原"));
-        QCOMPARE(dialog->size(), QSize(441, 237));
+        QCOMPARE(dialog->size(), QSize(441, 293));
         QVERIFY(dialog->findChild<QCheckBox *>(QStringLiteral("cb_Zip"))->isChecked());
         QVERIFY(lineEdit(*dialog, "te_Bak")->isReadOnly());
         QCOMPARE(lineEdit(*dialog, "te_Bak")->text(), QDir::toNativeSeparators(f.bak()));
         QVERIFY(!dialog->Restored());
         QVERIFY(f.boxes.calls().isEmpty());
-        // Tab goes 压缩备份, 备份数据库, 备份路径, 还原数据库, 还原文件.
+        // Tab goes 压缩备份, 备份数据库, 备份路径, 还原数据库, 还原文件, 自动备份, 保留自动备份的份数.
         QStringList order;
         QWidget *w = dialog->findChild<QWidget *>(QStringLiteral("cb_Zip"));
-        for (int i = 0; i < 5; ++i, w = w->nextInFocusChain()) {
+        for (int i = 0; i < 7; ++i, w = w->nextInFocusChain()) {
             while (!(w->focusPolicy() & Qt::TabFocus))
                 w = w->nextInFocusChain();
             order << w->objectName();
         }
         QCOMPARE(order, (QStringList{QStringLiteral("cb_Zip"), QStringLiteral("RzBitBtn1"), QStringLiteral("te_Bak"),
-                                     QStringLiteral("RzBitBtn2"), QStringLiteral("te_Resto")}));
+                                     QStringLiteral("RzBitBtn2"), QStringLiteral("te_Resto"), QStringLiteral("cb_AutoBackup"),
+                                     QStringLiteral("se_AutoBackupKeep")}));
         QCOMPARE(lineEdit(*dialog, "te_Resto")->accessibleName(), QStringLiteral("还原文件"));
     }
     QVERIFY(QFileInfo(f.bak()).isDir());

@@ -6,6 +6,7 @@
 
 #include "MainWindow.h"
 #include "TestDatabase.h"
+#include "backup/BackupSettings.h"
 #include "controls/DataGrid.h"
 #include "data/Dataset.h"
 #include "platform_fakes/FixedClock.h"
@@ -15,6 +16,7 @@
 #include "platform_fakes/ScriptedMessageBoxes.h"
 
 #include <QApplication>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace testing_support {
@@ -45,16 +47,22 @@ struct OwnDatabase {
 // (a test may bring fakes of its own).
 template <class Boxes, class FileDialog>
 struct MainWindowHarnessWith {
-    // The window opens the database in `folder`; its clock stands at `now`.
+    // The window opens the database in `folder`; its clock stands at `now`. The user's
+    // settings are a file of the harness's own, automatic backups off: a test of them
+    // turns them on before it shows the window.
     explicit MainWindowHarnessWith(const QString &folder, const QDateTime &now = {})
-        : clock(now), folder(folder), window(Services{boxes, fileDialog, shell, clock, this->folder})
+        : clock(now), folder(folder), backupSettings(settingsFolder.filePath(QStringLiteral("orchidvale.ini"))),
+          window(Services{boxes, fileDialog, shell, clock, this->folder, backupSettings})
     {
+        backupSettings.setAutomatic(false);
     }
     Boxes boxes;
     FileDialog fileDialog;
     platform::RecordingShell shell;
     platform::FixedClock clock;
     platform::FixedExecutableFolder folder;
+    QTemporaryDir settingsFolder;
+    backup::BackupSettings backupSettings;
     TFrm_Main window;
 
     // Shows the window at `size` and waits until it is the active window.
