@@ -38,6 +38,8 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <utility>
+
 namespace {
 
 const QString kWaitForBackupText = QStringLiteral("正在等待自动备份完成…");
@@ -483,6 +485,12 @@ void TFrm_Main::RzToolbarButton4Click()
 {
     // Never two backups at once, nor a restore under a backup.
     startBackup_.wait(this, kWaitForBackupText);
+    backupDialogOpen_ = true;
+    const auto closed = qScopeGuard([this] {
+        backupDialogOpen_ = false;
+        if (std::exchange(startBackupWaiting_, false))
+            QTimer::singleShot(0, this, [this] { guarded([this] { startAutomaticBackup(); }); });
+    });
     backup::TFRM_TOOL FRM_TOOL({services_.boxes, services_.fileDialog, services_.clock, services_.folder, connection_,
                                 reminderWindow_ ? &reminderWindow_->Timer1() : nullptr, nullptr,
                                 [this] {
@@ -531,15 +539,28 @@ void TFrm_Main::startAutomaticBackup()
         services_.boxes.ask(this, QStringLiteral("错误"), message, platform::MessageBoxes::Ok,
                             platform::MessageBoxes::Icon::Stop);
     });
+    if (backupDialogOpen_) {
+        startBackupWaiting_ = true;
+        return;
+    }
     if (platform::terminationRequested() || !automaticBackups_.dueAtStart())
         return;
     const backup::AutomaticBackupRun run = automaticBackups_.prepare();
-    startBackup_.start(run, [this, run](const QString &failure) { automaticBackupEnded(run, failure); });
+    startBackup_.start(run, [this, run](const QString &failure, bool cancelled) {
+        automaticBackupEnded(run, failure, cancelled);
+    });
 }
 
-void TFrm_Main::automaticBackupEnded(const backup::AutomaticBackupRun &run, const QString &failure)
+void TFrm_Main::automaticBackupEnded(const backup::AutomaticBackupRun &run, const QString &failure, bool cancelled)
 {
-    guarded([&] { automaticBackups_.finished(run, failure); });
+    // A backup stopped on request (the user's, or the system ending the program) is no
+    // failure: the next start makes it.
+    guarded([&] {
+        if (cancelled)
+            automaticBackups_.leaveForNextStart();
+        else
+            automaticBackups_.finished(run, failure);
+    });
     showBackupStatus();
 }
 
@@ -557,9 +578,19 @@ void TFrm_Main::finishAutomaticBackups()
         }
         const backup::AutomaticBackupRun run = automaticBackups_.prepare();
         QString failure;
-        platform::runCaught([&] { platform::runInBackground(this, QStringLiteral("正在自动备份数据库…"), run); },
-                            &failure);
-        automaticBackups_.finished(run, failure);
+        platform::runCaught(
+            [&] {
+                try {
+                    platform::runInBackground(this, QStringLiteral("正在自动备份数据库…"), run);
+                } catch (const platform::Cancelled &) {
+                    automaticBackups_.leaveForNextStart();
+                    return;
+                }
+                automaticBackups_.finished(run, QString());
+            },
+            &failure);
+        if (!failure.isEmpty())
+            automaticBackups_.finished(run, failure);
     });
 }
 

@@ -161,8 +161,9 @@ private:
     // The start's automatic backup, once the window is on the screen: first the failure
     // of an earlier one not yet told, then the backup when one is due, off the
     // user-interface thread.
+    // While the backup dialog is open, it waits until the dialog closes.
     void startAutomaticBackup();
-    void automaticBackupEnded(const backup::AutomaticBackupRun &run, const QString &failure);
+    void automaticBackupEnded(const backup::AutomaticBackupRun &run, const QString &failure, bool cancelled);
     // At the close: waits for the start's backup, then makes the one the close is due
     // (or, when the system is ending the program, leaves it to the next start).
     void finishAutomaticBackups();
@@ -193,6 +194,8 @@ private:
     backup::AutomaticBackups automaticBackups_;
     platform::BackgroundTask startBackup_;        // the start's automatic backup while it runs
     bool finishingBackups_ = false;               // the close waits for a backup
+    bool backupDialogOpen_ = false;               // no automatic backup starts beside a restore
+    bool startBackupWaiting_ = false;             // the start's backup fell due while the dialog was open
     bool databaseOpen_ = false;
     bool shown_ = false;                           // the show reaction ran once
     // The datasets whose controls DisableDataControls stops, in that order, and those

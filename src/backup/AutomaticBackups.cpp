@@ -89,7 +89,8 @@ void removeOldAutomaticBackups(const QString &folder, int keep, const QString &n
 void AutomaticBackupRun::operator()(platform::ProgressMeter &progress) const
 {
     platform::makeFolder(folder);
-    const quint32 crc = writeBackup(BackupKind::Zip, connectionString, target, progress);
+    // Made beside the user's work: their saves wait for a plain copy, not for the packing.
+    const quint32 crc = writeZipBackupBesideWork(connectionString, target, progress);
     readBackBackup(BackupKind::Zip, target, crc, progress);
     removeOldAutomaticBackups(folder, keep, QFileInfo(target).fileName());
 }

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QTemporaryFile>
 
 namespace backup {
 
@@ -86,6 +87,20 @@ quint32 writeBackup(BackupKind kind, const QString &connectionString, const QStr
         return platform::writeSingleEntryZip(target, QString::fromLatin1(data::kDatabaseFileName), sourceOf(snapshot),
                                              &progress);
     return platform::writeFileAtomically(target, sourceOf(snapshot), &progress);
+}
+
+quint32 writeZipBackupBesideWork(const QString &connectionString, const QString &target,
+                                 platform::ProgressMeter &progress)
+{
+    QTemporaryFile copy(target + QStringLiteral(".XXXXXX"));
+    if (!copy.open())
+        throw platform::PlatformError(QStringLiteral("无法写入文件“%1”：%2")
+                                          .arg(QDir::toNativeSeparators(copy.fileTemplate()), copy.errorString()));
+    copy.close(); // the plain backup takes its name; the object removes it at the end
+    const quint32 crc = writeBackup(BackupKind::Plain, connectionString, copy.fileName(), progress);
+    const platform::FileSource bytes(copy.fileName());
+    platform::writeSingleEntryZip(target, QString::fromLatin1(data::kDatabaseFileName), bytes.source(), &progress);
+    return crc; // the read-back compares the archive with the database's bytes
 }
 
 namespace {

@@ -46,6 +46,13 @@ enum class BackupKind {
 quint32 writeBackup(BackupKind kind, const QString &connectionString, const QString &target,
                     platform::ProgressMeter &progress);
 
+// Writes a zip backup as writeBackup(Zip, ...) does, for a backup made beside the user's
+// work: the file is first copied as it is into a temporary file beside `target`, and the
+// archive is packed from that copy, so writers wait for the copy alone, not for the
+// packing. Returns the CRC-32 of the database bytes.
+quint32 writeZipBackupBesideWork(const QString &connectionString, const QString &target,
+                                 platform::ProgressMeter &progress);
+
 // Reads the backup at `target` back: throws unless it holds exactly the database bytes
 // whose CRC-32 is `crc` (an archive: one entry "quorix.mdb" and nothing else). When it
 // is cancelled, `target` is removed: a backup not read back is no backup.

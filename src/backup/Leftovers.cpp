@@ -39,7 +39,9 @@ bool isBackupFolderLeftover(const QString &name, bool isFolder)
     // A plain backup's or a safety copy's atomic write; a zip backup built under its
     // temporary name, and libzip's file while it writes that.
     return matches(QStringLiteral("^\\d{14}(备份|还原前(\\(\\d+\\))?)\\.mdb\\.[A-Za-z0-9]{6}$"), name)
-        || matches(QStringLiteral("^\\d{14}(自动)?备份\\.zip\\.[0-9a-f]{32}\\.tmp(\\.[A-Za-z0-9]{6})?$"), name);
+        || matches(QStringLiteral("^\\d{14}(自动)?备份\\.zip\\.[0-9a-f]{32}\\.tmp(\\.[A-Za-z0-9]{6})?$"), name)
+        // An automatic backup's plain copy that it packs from, and that copy's atomic write.
+        || matches(QStringLiteral("^\\d{14}自动备份\\.zip\\.[A-Za-z0-9]{6}(\\.[A-Za-z0-9]{6})?$"), name);
 }
 
 QStringList removeLeftovers(const QString &programFolder, const platform::RunningCopy &self)

@@ -20,9 +20,19 @@ void BackgroundTask::start(Work work, Done done)
 {
     Q_ASSERT(!thread_);
     failure_.clear();
+    cancelled_ = false;
+    meter_ = std::make_unique<ProgressMeter>();
     done_ = std::move(done);
     thread_.reset(QThread::create([this, work = std::move(work)] {
-        runCaught([&] { work(meter_); }, &failure_);
+        runCaught(
+            [&] {
+                try {
+                    work(*meter_);
+                } catch (const Cancelled &) {
+                    cancelled_ = true;
+                }
+            },
+            &failure_);
     }));
     QObject::connect(thread_.get(), &QThread::finished, &context_, [this] { finish(); }, Qt::QueuedConnection);
     thread_->start();
@@ -37,7 +47,12 @@ void BackgroundTask::wait(QWidget *owner, const QString &label)
         // The end told meanwhile waits: the thread object stays while it is waited on.
         waiting_ = true;
         const auto waited = qScopeGuard([this] { waiting_ = false; });
-        runInBackground(owner, label, [thread](ProgressMeter &) { thread->wait(); });
+        runInBackground(owner, label, [this, thread](ProgressMeter &waiting) {
+            while (!thread->wait(50)) {
+                if (waiting.cancelRequested())
+                    meter_->requestCancel();
+            }
+        });
     }
     finish();
 }
@@ -51,7 +66,7 @@ void BackgroundTask::finish()
     const Done done = std::move(done_);
     done_ = nullptr;
     if (done)
-        done(failure_);
+        done(failure_, cancelled_);
 }
 
 } // namespace platform

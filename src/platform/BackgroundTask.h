@@ -19,8 +19,9 @@ namespace platform {
 class BackgroundTask {
 public:
     using Work = std::function<void(ProgressMeter &)>;
-    // Told how the work ended: the message of what it threw, empty when it succeeded.
-    using Done = std::function<void(const QString &failure)>;
+    // Told how the work ended: the message of what it threw, empty when it succeeded;
+    // `cancelled` when it stopped because it was asked to (then `failure` is empty).
+    using Done = std::function<void(const QString &failure, bool cancelled)>;
 
     BackgroundTask();
     // Waits for work still running; `done` is then not told.
@@ -34,7 +35,8 @@ public:
     // Started and not yet told as ended.
     bool running() const { return thread_ != nullptr; }
     // When work is running, waits for it in the progress dialog owned by `owner`, showing
-    // `label`, and tells `done` before it returns.
+    // `label`, and tells `done` before it returns. The dialog's cancel, and a request of
+    // the system to end the program, ask the work itself to stop.
     void wait(QWidget *owner, const QString &label);
 
 private:
@@ -42,8 +44,9 @@ private:
     void finish();
 
     std::unique_ptr<QThread> thread_; // the running work's, or none
-    ProgressMeter meter_;
+    std::unique_ptr<ProgressMeter> meter_; // the running work's: a stop asked of one run is not the next's
     QString failure_; // written by the work's thread before it ends
+    bool cancelled_ = false; // likewise
     bool waiting_ = false; // wait() is waiting for the thread
     Done done_;
     QObject context_; // where the end is told: on the user-interface thread

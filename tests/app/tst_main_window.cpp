@@ -542,7 +542,8 @@ private slots:
             QStringLiteral("BAK/20261212102030备份.mdb.AbC123"), QStringLiteral("BAK/20261212102030还原前.mdb.x1Y2z3"),
             QStringLiteral("BAK/20261212102030还原前(2).mdb.q1w2e3"), QStringLiteral("BAK/20261212102030备份.zip.%1.tmp").arg(hex),
             QStringLiteral("BAK/20261212102030备份.zip.%1.tmp.Ab12Cd").arg(hex),
-            QStringLiteral("BAK/20261212102030自动备份.zip.%1.tmp").arg(hex)};
+            QStringLiteral("BAK/20261212102030自动备份.zip.%1.tmp").arg(hex),
+            QStringLiteral("BAK/20261212102030自动备份.zip.Qw3rTy"), QStringLiteral("BAK/20261212102030自动备份.zip.Qw3rTy.a1B2c3")};
         const QStringList kept = {
             QStringLiteral(".quorix-restore-AbC1234/a"), QStringLiteral("quorix.mdb.AbC123"), QStringLiteral("notes.txt"),
             QStringLiteral("BAK/20261212102030备份.mdb"), QStringLiteral("BAK/20261212102030备份.zip"),

@@ -91,6 +91,7 @@ private slots:
     void settingsArePerUserKeptAtOnceAndUntouchedByARestore();
     void theDialogShowsTheAutomaticPartUnderTheOthers();
     void theWindowBacksUpAtTheFirstStartOfADayAndAtACloseAfterChanges();
+    void theStartsBackupWaitsWhileTheBackupDialogIsOpen();
 };
 
 void TestAutomaticBackups::backupNamesAndTheirMoments_data()
@@ -402,6 +403,27 @@ void TestAutomaticBackups::theWindowBacksUpAtTheFirstStartOfADayAndAtACloseAfter
     h.clock.setNow(at(12, 19, 0));
     QVERIFY(h.window.close());
     QCOMPARE(contentsOf(first.bak()), (QStringList{QFileInfo(started).fileName(), QFileInfo(closed).fileName()}));
+}
+
+// A restore never replaces the file under a running backup: the start's backup that
+// falls due while the backup dialog is open begins once it has closed.
+void TestAutomaticBackups::theStartsBackupWaitsWhileTheBackupDialogIsOpen()
+{
+    testing_support::TestDatabase db;
+    Started first(db.folder(), at(12, 10, 20, 30));
+    testing_support::MainWindowHarness &h = first.harness;
+    h.show();
+    QStringList whileOpen = {QStringLiteral("the dialog did not open")};
+    QTimer::singleShot(kStartHandledMs, &h.window, [&] {
+        whileOpen = contentsOf(first.bak());
+        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+            dialog->reject();
+    });
+    h.window.RzToolbarButton4Click(); // returns when the dialog closes
+    QCOMPARE(whileOpen, QStringList());
+    const QString started = QDir(first.bak()).filePath(QStringLiteral("20261212102030自动备份.zip"));
+    QTRY_COMPARE(h.window.lastBackupPane()->text(), QStringLiteral("上次备份：2026-12-12 10:20"));
+    verifyBackupOf(started, db.path());
 }
 
 QTEST_MAIN(TestAutomaticBackups)

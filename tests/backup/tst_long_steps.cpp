@@ -7,9 +7,11 @@
 
 #include "backup/BackupFiles.h"
 #include "backup/RestoreCandidate.h"
+#include "platform/BackgroundTask.h"
 #include "platform/ByteSource.h"
 #include "platform/PlatformError.h"
 
+#include <QElapsedTimer>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -70,6 +72,7 @@ private slots:
     void stoppedBackupLeavesNoFile_data();
     void stoppedBackupLeavesNoFile();
     void leftoverThatCannotBeRemovedIsNamed();
+    void waitsCancelStopsTheWorkItWaitsFor();
 };
 
 void TestLongSteps::progressDialogStopsTheRestore_data()
@@ -224,6 +227,43 @@ void TestLongSteps::leftoverThatCannotBeRemovedIsNamed()
     QVERIFY2(errors.front().text.contains(QStringLiteral("临时文件夹“%1”无法删除").arg(QDir::toNativeSeparators(held))),
              qPrintable(errors.front().text));
     QVERIFY(!dialog.Restored());
+}
+
+// The progress dialog of a wait for work already running (the start's automatic
+// backup, waited for by a close) stops that work, not just the wait.
+void TestLongSteps::waitsCancelStopsTheWorkItWaitsFor()
+{
+    platform::BackgroundTask task;
+    bool told = false;
+    bool toldCancelled = false;
+    task.start(
+        [](platform::ProgressMeter &progress) {
+            for (int waited = 0; waited < 20000; waited += 10) {
+                progress.checkCancelled();
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        },
+        [&](const QString &failure, bool cancelled) {
+            told = true;
+            toldCancelled = cancelled && failure.isEmpty();
+        });
+    QWidget owner;
+    owner.show();
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, &owner, [&] {
+        auto *progress = owner.findChild<QProgressDialog *>(QStringLiteral("WorkProgress"));
+        if (progress && progress->isVisible())
+            if (auto *cancel = progress->findChild<QPushButton *>(QStringLiteral("WorkCancel")); cancel && cancel->isEnabled())
+                QTest::mouseClick(cancel, Qt::LeftButton);
+    });
+    watch.start(50);
+    QElapsedTimer waited;
+    waited.start();
+    task.wait(&owner, QStringLiteral("正在等待"));
+    QVERIFY2(waited.elapsed() < 10000, "the work ran on to its end");
+    QVERIFY(told);
+    QVERIFY(toldCancelled);
+    QVERIFY(!task.running());
 }
 
 QTEST_MAIN(TestLongSteps)
