@@ -10,8 +10,10 @@
 #include "backup/BackupSettings.h"
 #include "controls/PanedStatusBar.h"
 #include "data/ChangeCount.h"
+#include "data/ConnectionString.h"
 #include "platform/ByteSource.h"
 #include "platform/FileWriting.h"
+#include "platform/Guard.h"
 #include "platform/PlatformError.h"
 
 #include <QCheckBox>
@@ -20,6 +22,11 @@
 #include <QScopeGuard>
 #include <QSpinBox>
 #include <QtTest>
+
+#include <sqlcipher/sqlite3.h>
+
+#include <algorithm>
+#include <thread>
 
 using testing_support::contentsOf;
 using testing_support::named;
@@ -92,6 +99,7 @@ private slots:
     void theDialogShowsTheAutomaticPartUnderTheOthers();
     void theWindowBacksUpAtTheFirstStartOfADayAndAtACloseAfterChanges();
     void theStartsBackupWaitsWhileTheBackupDialogIsOpen();
+    void writersCommitWhileTheBackupPacks();
 };
 
 void TestAutomaticBackups::backupNamesAndTheirMoments_data()
@@ -424,6 +432,43 @@ void TestAutomaticBackups::theStartsBackupWaitsWhileTheBackupDialogIsOpen()
     const QString started = QDir(first.bak()).filePath(QStringLiteral("20261212102030自动备份.zip"));
     QTRY_COMPARE(h.window.lastBackupPane()->text(), QStringLiteral("上次备份：2026-12-12 10:20"));
     verifyBackupOf(started, db.path());
+}
+
+// The start's backup runs beside the user's work: the database's read lock, which keeps
+// every save waiting, is held while the file is copied, not while it is packed.
+void TestAutomaticBackups::writersCommitWhileTheBackupPacks()
+{
+    ToolFixture f;
+    // Bytes that do not deflate: the packing takes a while.
+    f.connection.execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                                        "INSERT INTO CUSHF (CUSHF_GUP_ID, CUSHF_NAM, CUSHF_MEMO) "
+                                        "SELECT 2, 'c' || i, hex(randomblob(5000)) FROM n"));
+    const backup::AutomaticBackupRun run = f.automaticBackups.prepare();
+    QString failure;
+    std::thread backing([&] {
+        platform::ProgressMeter progress;
+        platform::runCaught([&] { run(progress); }, &failure);
+    });
+    const auto joined = qScopeGuard([&] {
+        if (backing.joinable())
+            backing.join();
+    });
+    // libzip writes the archive's data under a temporary name of its own while it packs.
+    const auto packing = [&] {
+        const QStringList names = QDir(f.bak()).entryList(QDir::Files | QDir::Hidden);
+        return std::any_of(names.begin(), names.end(), [](const QString &name) { return name.contains(QLatin1String(".tmp.")); });
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(packing(), 30000);
+    sqlite3 *writer = nullptr;
+    QCOMPARE(sqlite3_open(QFile::encodeName(f.db.path()).constData(), &writer), SQLITE_OK);
+    const auto closed = qScopeGuard([&] { sqlite3_close(writer); });
+    const QByteArray key(data::kDatabasePassword);
+    QCOMPARE(sqlite3_key(writer, key.constData(), int(key.size())), SQLITE_OK);
+    // No waiting: a lock held now refuses the commit at once.
+    const int rc = sqlite3_exec(writer, "INSERT INTO CUSGUP (CUSGUP_PAR_ID, CUSGUP_NAM) VALUES (1, '甲组')", nullptr, nullptr, nullptr);
+    QVERIFY2(rc == SQLITE_OK, sqlite3_errmsg(writer));
+    backing.join();
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
 }
 
 QTEST_MAIN(TestAutomaticBackups)
