@@ -1,6 +1,8 @@
 // The work thread and the progress dialog that waits for it.
 #include "BackgroundWork.h"
 
+#include "Termination.h"
+
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QKeyEvent>
@@ -92,7 +94,13 @@ void runInBackground(QWidget *owner, const QString &label, const std::function<v
     WorkProgressDialog progress(owner, label, meter);
     QTimer tick;
     tick.setInterval(100);
-    QObject::connect(&tick, &QTimer::timeout, &progress, [&] { progress.follow(); });
+    QObject::connect(&tick, &QTimer::timeout, &progress, [&] {
+        // The system asked the program to end (while the windows close, before every
+        // event loop is made to end): the work stops rather than hold the end up.
+        if (terminationRequested())
+            meter.requestCancel();
+        progress.follow();
+    });
     QEventLoop loop;
     QObject::connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit);
     thread->start();

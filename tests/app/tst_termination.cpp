@@ -106,6 +106,21 @@ void startRestore(TFrm_Main &window, const QString &folder)
     window.RzToolbarButton4Click(); // returns when the dialog closes
 }
 
+// Waits until the start's automatic backup is packing its archive (libzip's temporary
+// file is there).
+void awaitStartBackup(const QString &folder)
+{
+    auto *watch = new QTimer(qApp);
+    QObject::connect(watch, &QTimer::timeout, watch, [watch, folder] {
+        const QStringList names = QDir(QDir(folder).filePath(QStringLiteral("BAK"))).entryList(QDir::Files | QDir::Hidden);
+        if (std::any_of(names.begin(), names.end(), [](const QString &name) { return name.contains(QLatin1String(".tmp.")); })) {
+            watch->deleteLater();
+            sceneSet();
+        }
+    });
+    watch->start(20);
+}
+
 void actOut(const QString &folder, const QString &scene)
 {
     TFrm_Main *window = mainWindow();
@@ -115,6 +130,8 @@ void actOut(const QString &folder, const QString &scene)
     panel.tree()->selectNode(testing_support::nodeOf(*panel.tree(), kGroup));
     if (scene == QLatin1String("restore"))
         return startRestore(*window, folder);
+    if (scene == QLatin1String("backup"))
+        return awaitStartBackup(folder);
 
     if (scene == QLatin1String("time")) {
         panel.pages()->setCurrentWidget(panel.logs().visitPage());
@@ -168,6 +185,15 @@ void seed(const testing_support::TestDatabase &db)
              "INSERT INTO CUSVST (CUSVST_CDE, CUSVST_DTE, CUSVST_TME) VALUES (1, '2026-05-05', '09:30:00')",
          })
         connection.execute(QString::fromUtf8(sql));
+}
+
+void addLargeContacts(const testing_support::TestDatabase &db)
+{
+    data::Connection connection;
+    connection.open(db.connectionString());
+    connection.execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
+                                      "INSERT INTO CUSHF (CUSHF_GUP_ID, CUSHF_NAM, CUSHF_MEMO) "
+                                      "SELECT 2, 'c' || i, hex(randomblob(2500)) FROM n"));
 }
 
 void putLittleEndian(QByteArray &bytes, quint64 value, int size)
@@ -284,6 +310,12 @@ private slots:
                                          << QStringList{QStringLiteral("确定要删除该客户所有资料吗？"),
                                                         QStringLiteral("无效日期")}
                                          << contact << QStringLiteral("张三|销售部|1980-01-01");
+        // The start's automatic backup stops: no archive, nothing left; the next start
+        // makes it.
+        QTest::newRow("the start's backup packing") << QStringLiteral("backup") << QStringList()
+                                                    << QStringLiteral("SELECT CUSHF_NAM || '|' || CUSHF_BIR FROM CUSHF "
+                                                                      "WHERE CUSHF_NAM = '张三'")
+                                                    << QStringLiteral("张三|1980-01-01");
         // The unpacking stops: nothing is replaced, nothing is left.
         QTest::newRow("a restore unpacking") << QStringLiteral("restore") << QStringList{QStringLiteral("还原已取消")}
                                              << QStringLiteral("SELECT CUSHF_NAM || '|' || CUSHF_BIR FROM CUSHF")
@@ -300,6 +332,8 @@ private slots:
         seed(db);
         if (scene == QLatin1String("restore"))
             writeLargeArchive(QDir(db.folder()).filePath(kLargeArchive));
+        if (scene == QLatin1String("backup")) // 100 MB that hardly deflate: seconds of packing
+            addLargeContacts(db);
         const QStringList folderBefore = QDir(db.folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
 
         QProcess program;
@@ -317,8 +351,12 @@ private slots:
             program.waitForReadyRead(200);
         }
 
+        QElapsedTimer ending;
+        ending.start();
         program.terminate(); // SIGTERM
         QVERIFY2(program.waitForFinished(5000), "still running 5 s after the request");
+        if (scene == QLatin1String("backup")) // stopped, not waited for to its end
+            QVERIFY2(ending.elapsed() < 1500, qPrintable(QStringLiteral("ended %1 ms after the request").arg(ending.elapsed())));
         const QString errors = QString::fromUtf8(program.readAllStandardError());
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
         QCOMPARE(program.exitCode(), 0);
@@ -330,8 +368,11 @@ private slots:
             expectedFolder.sort();
             QCOMPARE(QDir(db.folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
                      expectedFolder);
-            QCOMPARE(QDir(db.folder()).entryList({QStringLiteral("BAK/*")}), QStringList());
         }
+        if (scene == QLatin1String("restore") || scene == QLatin1String("backup")) // nothing half-written stays
+            QCOMPARE(QDir(QDir(db.folder()).filePath(QStringLiteral("BAK")))
+                         .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                     QStringList());
         // The close wrote changes but makes no long backup now: the next start makes it.
         const QStringList backups = QDir(QDir(db.folder()).filePath(QStringLiteral("BAK")))
                                         .entryList({QStringLiteral("*自动备份.zip")}, QDir::Files);
