@@ -57,7 +57,7 @@ QDateTime backupMomentOf(const QString &fileName)
     return match.hasMatch() ? QDateTime::fromString(match.captured(1), kStampPattern) : QDateTime();
 }
 
-QString lastBackupText(const QString &folder)
+QString lastBackupText(const QString &folder, const QDate &today)
 {
     QDateTime newest;
     for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
@@ -67,7 +67,8 @@ QString lastBackupText(const QString &folder)
     }
     if (!newest.isValid())
         return QStringLiteral("尚未备份");
-    return QStringLiteral("上次备份：") + newest.toString(QStringLiteral("yyyy-MM-dd hh:mm"));
+    return QStringLiteral("上次备份：")
+        + newest.toString(newest.date().year() == today.year() ? QStringLiteral("MM-dd hh:mm") : QStringLiteral("yyyy-MM-dd"));
 }
 
 void removeOldAutomaticBackups(const QString &folder, int keep, const QString &newest)
@@ -163,7 +164,7 @@ void AutomaticBackups::tellUntoldFailure(const std::function<void(const QString 
 
 QString AutomaticBackups::statusText() const
 {
-    const QString last = lastBackupText(folder());
+    const QString last = lastBackupText(folder(), clock_.now().date());
     return failed_ ? QStringLiteral("自动备份失败（%1）").arg(last) : last;
 }
 

@@ -28,9 +28,10 @@ QString automaticBackupName(const QDateTime &moment);
 // When the backup named `fileName` was made: a name of either kind the dialog makes or
 // an automatic backup's; invalid for any other name (a safety copy's too).
 QDateTime backupMomentOf(const QString &fileName);
-// The status bar's words on the backups in `folder`: "上次备份：2026-12-13 09:30" after
-// the newest, "尚未备份" when there is none.
-QString lastBackupText(const QString &folder);
+// The status bar's words on the backups in `folder`: "上次备份：12-13 09:30" after the
+// newest of this year (of `today`), "上次备份：2025-12-30" after one of an earlier year,
+// "尚未备份" when there is none. Short: the pane is narrow on a small screen.
+QString lastBackupText(const QString &folder, const QDate &today);
 // Removes the automatic backups in `folder` beyond the newest `keep`, oldest first, and
 // never any other file; the one named `newest` (one just made) counts among those kept
 // whatever its stamp. Throws PlatformError naming those it could not remove.

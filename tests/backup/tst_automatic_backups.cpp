@@ -134,11 +134,13 @@ void TestAutomaticBackups::lastBackupTextFollowsTheNewestBackup_data()
     QTest::newRow("only a safety copy and others")
         << QStringList{QStringLiteral("20261212102030还原前.mdb"), QStringLiteral("notes.txt")} << QStringLiteral("尚未备份");
     QTest::newRow("one by the button") << QStringList{QStringLiteral("20261211080500备份.mdb")}
-                                       << QStringLiteral("上次备份：2026-12-11 08:05");
+                                       << QStringLiteral("上次备份：12-11 08:05");
     QTest::newRow("the newest of every kind")
         << QStringList{QStringLiteral("20261211080500备份.zip"), QStringLiteral("20261213093000自动备份.zip"),
                        QStringLiteral("20261212120000备份.mdb"), QStringLiteral("20261214000000还原前.mdb")}
-        << QStringLiteral("上次备份：2026-12-13 09:30");
+        << QStringLiteral("上次备份：12-13 09:30");
+    QTest::newRow("one of an earlier year") << QStringList{QStringLiteral("20251230170000自动备份.zip")}
+                                            << QStringLiteral("上次备份：2025-12-30");
 }
 
 void TestAutomaticBackups::lastBackupTextFollowsTheNewestBackup()
@@ -149,7 +151,7 @@ void TestAutomaticBackups::lastBackupTextFollowsTheNewestBackup()
     const QString bak = dir.filePath(QStringLiteral("BAK"));
     if (!files.isEmpty())
         QVERIFY(touchAll(bak, files));
-    QCOMPARE(backup::lastBackupText(bak), text);
+    QCOMPARE(backup::lastBackupText(bak, QDate(2026, 12, 13)), text);
 }
 
 void TestAutomaticBackups::dueAtStartAndAtClose_data()
@@ -275,7 +277,7 @@ void TestAutomaticBackups::aRunWritesAReadBackZipAndRemovesTheOldest()
     QCOMPARE(contentsOf(f.bak()), (QStringList{button, older, QStringLiteral("20261212102030自动备份.zip")}));
     f.automaticBackups.finished(run, QString());
     QVERIFY(!f.automaticBackups.dueAtClose());
-    QCOMPARE(f.automaticBackups.statusText(), QStringLiteral("上次备份：2026-12-12 10:20"));
+    QCOMPARE(f.automaticBackups.statusText(), QStringLiteral("上次备份：12-12 10:20"));
 }
 
 void TestAutomaticBackups::aFailureIsKeptAndToldOnceAtTheNextStart()
@@ -299,7 +301,7 @@ void TestAutomaticBackups::aFailureIsKeptAndToldOnceAtTheNextStart()
         next.show();
         QVERIFY(QTest::qWaitForWindowExposed(&next));
         QTest::qWait(kStartHandledMs);
-        QTRY_COMPARE(next.lastBackupPane()->text(), QStringLiteral("上次备份：2026-12-12 10:20"));
+        QTRY_COMPARE(next.lastBackupPane()->text(), QStringLiteral("上次备份：12-12 10:20"));
         QCOMPARE(h.boxes.calls().size(), 1 - start);
         if (start == 0)
             QCOMPARE(h.boxes.calls().front().text, kept);
@@ -388,7 +390,7 @@ void TestAutomaticBackups::theWindowBacksUpAtTheFirstStartOfADayAndAtACloseAfter
     QTest::qWait(1000);
     QVERIFY(!QFileInfo::exists(first.bak())); // not while the window's first work goes on
     const QString started = QDir(first.bak()).filePath(QStringLiteral("20261212102030自动备份.zip"));
-    QTRY_COMPARE(h.window.lastBackupPane()->text(), QStringLiteral("上次备份：2026-12-12 10:20"));
+    QTRY_COMPARE(h.window.lastBackupPane()->text(), QStringLiteral("上次备份：12-12 10:20"));
     verifyBackupOf(started, db.path());
     QVERIFY(h.boxes.calls().isEmpty());
 
@@ -430,7 +432,7 @@ void TestAutomaticBackups::theStartsBackupWaitsWhileTheBackupDialogIsOpen()
     h.window.RzToolbarButton4Click(); // returns when the dialog closes
     QCOMPARE(whileOpen, QStringList());
     const QString started = QDir(first.bak()).filePath(QStringLiteral("20261212102030自动备份.zip"));
-    QTRY_COMPARE(h.window.lastBackupPane()->text(), QStringLiteral("上次备份：2026-12-12 10:20"));
+    QTRY_COMPARE(h.window.lastBackupPane()->text(), QStringLiteral("上次备份：12-12 10:20"));
     verifyBackupOf(started, db.path());
 }
 
