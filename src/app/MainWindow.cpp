@@ -190,8 +190,7 @@ QString TFrm_Main::restoreAdvice() const
             .arg(QDir::toNativeSeparators(bak), database);
     QStringList lines;
     for (const QString &name : newest) {
-        const QDateTime moment = QDateTime::fromString(name.left(14), QStringLiteral("yyyyMMddhhmmss"));
-        lines << QStringLiteral("%1（%2）").arg(name, moment.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+        lines << QStringLiteral("%1（%2）").arg(name, backup::backupMomentOf(name).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
     }
     return QStringLiteral("备份文件夹“%1”中最新的备份：\n%2\n\n请点击左边的“备份还原”，选择其中一个备份还原数据库。")
         .arg(QDir::toNativeSeparators(bak), lines.join(QLatin1Char('\n')));

@@ -21,15 +21,6 @@ namespace backup {
 
 namespace {
 
-const QString kStampPattern = QStringLiteral("yyyyMMddhhmmss");
-
-// The backup files' names, the stamp captured: the dialog's two kinds and the automatic one.
-const QRegularExpression &backupName()
-{
-    static const QRegularExpression pattern(QStringLiteral("^(\\d{14})(备份\\.zip|备份\\.mdb|自动备份\\.zip)$"));
-    return pattern;
-}
-
 const QRegularExpression &automaticName()
 {
     static const QRegularExpression pattern(QStringLiteral("^\\d{14}自动备份\\.zip$"));
@@ -51,24 +42,14 @@ QString automaticBackupName(const QDateTime &moment)
     return stampOf(moment) + QStringLiteral("自动备份.zip");
 }
 
-QDateTime backupMomentOf(const QString &fileName)
-{
-    const QRegularExpressionMatch match = backupName().match(fileName);
-    return match.hasMatch() ? QDateTime::fromString(match.captured(1), kStampPattern) : QDateTime();
-}
-
 QString lastBackupText(const QString &folder, const QDate &today)
 {
-    QDateTime newest;
-    for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-        const QDateTime moment = backupMomentOf(name);
-        if (moment.isValid() && (!newest.isValid() || moment > newest))
-            newest = moment;
-    }
-    if (!newest.isValid())
+    const QStringList newest = newestBackups(folder, 1);
+    if (newest.isEmpty())
         return QStringLiteral("尚未备份");
+    const QDateTime moment = backupMomentOf(newest.front());
     return QStringLiteral("上次备份：")
-        + newest.toString(newest.date().year() == today.year() ? QStringLiteral("MM-dd hh:mm") : QStringLiteral("yyyy-MM-dd"));
+        + moment.toString(moment.date().year() == today.year() ? QStringLiteral("MM-dd hh:mm") : QStringLiteral("yyyy-MM-dd"));
 }
 
 void removeOldAutomaticBackups(const QString &folder, int keep, const QString &newest)

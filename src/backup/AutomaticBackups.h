@@ -25,9 +25,6 @@ class BackupSettings;
 
 // An automatic backup's file name: "<stamp>自动备份.zip".
 QString automaticBackupName(const QDateTime &moment);
-// When the backup named `fileName` was made: a name of either kind the dialog makes or
-// an automatic backup's; invalid for any other name (a safety copy's too).
-QDateTime backupMomentOf(const QString &fileName);
 // The status bar's words on the backups in `folder`: "上次备份：12-13 09:30" after the
 // newest of this year (of `today`), "上次备份：2025-12-30" after one of an earlier year,
 // "尚未备份" when there is none. Short: the pane is narrow on a small screen.

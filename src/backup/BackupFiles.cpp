@@ -17,6 +17,8 @@ namespace backup {
 
 namespace {
 
+const QString kStampFormat = QStringLiteral("yyyyMMddhhmmss");
+
 // The snapshot as a source of bytes for the writers.
 platform::ByteSource sourceOf(const data::DatabaseSnapshot &snapshot)
 {
@@ -40,7 +42,7 @@ QString backupFolderIn(const QString &programFolder)
 
 QString stampOf(const QDateTime &moment)
 {
-    return moment.toString(QStringLiteral("yyyyMMddhhmmss"));
+    return moment.toString(kStampFormat);
 }
 
 QString zipBackupName(const QDateTime &moment)
@@ -68,14 +70,19 @@ QString keepSafetyCopy(const QString &live, const QString &wished, platform::Pro
     }, progress);
 }
 
+QDateTime backupMomentOf(const QString &fileName)
+{
+    static const QRegularExpression backupName(QStringLiteral("^(\\d{14})(备份\\.zip|备份\\.mdb|自动备份\\.zip)$"));
+    const QRegularExpressionMatch match = backupName.match(fileName);
+    return match.hasMatch() ? QDateTime::fromString(match.captured(1), kStampFormat) : QDateTime();
+}
+
 QStringList newestBackups(const QString &backupFolder, int count)
 {
     // A safety copy is left out: after a failed start it may hold the very file that
-    // did not open.
-    static const QRegularExpression backupName(QStringLiteral("^\\d{14}(自动)?备份\\.(mdb|zip)$"));
-    // The names begin with their moment: by name is by moment.
+    // did not open. The names begin with their moment: by name is by moment.
     QStringList names = QDir(backupFolder).entryList(QDir::Files, QDir::Name | QDir::Reversed);
-    names.removeIf([](const QString &name) { return !backupName.match(name).hasMatch(); });
+    names.removeIf([](const QString &name) { return !backupMomentOf(name).isValid(); });
     return names.mid(0, count);
 }
 

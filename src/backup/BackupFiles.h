@@ -30,8 +30,12 @@ QString safetyCopyName(const QDateTime &moment); // "<stamp>还原前.mdb"
 // path of the copy.
 QString keepSafetyCopy(const QString &live, const QString &wished, platform::ProgressMeter *progress);
 
-// The names of the `count` newest backups in `backupFolder` (made with the button or
-// automatically, not the safety copies), newest first by the moment in their names.
+// When the backup named `fileName` was made: a name of either kind the dialog makes or
+// an automatic backup's ("<stamp>自动备份.zip"); invalid for any other name (a safety
+// copy's too).
+QDateTime backupMomentOf(const QString &fileName);
+// The names of the `count` newest backups in `backupFolder` (those backupMomentOf()
+// knows), newest first by the moment in their names.
 QStringList newestBackups(const QString &backupFolder, int count);
 
 enum class BackupKind {
