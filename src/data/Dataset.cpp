@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <sqlcipher/sqlite3.h>
+#include <utility>
 
 namespace data {
 
@@ -643,12 +644,22 @@ void Dataset::writePending()
     if (conflicted) {
         // The other program's values stand: this change is dropped and the row shows
         // what the file holds now, so the user sees it and a reload never fails on it.
+        const RowData asRead = std::exchange(conflicted->original, RowData());
         conflicted->status = RowStatus::Unchanged;
         conflicted->changed = 0;
-        conflicted->original = RowData();
         pending_.erase(std::remove(pending_.begin(), pending_.end(), conflicted), pending_.end());
         const int at = indexOfSerial(conflicted->serial);
-        rereadRow(at);
+        try {
+            rereadRow(at);
+        } catch (const DbError &) {
+            // The file is busy with the other program's write: the row shows the values
+            // as read instead, never the dropped change as if it were saved, and the
+            // user is still told of the conflict rather than of the lock.
+            rowsChanged();
+            conflicted->data = asRead;
+            if (at >= 0)
+                notify(DatasetEvent::RowChanged, at);
+        }
         throw DbError(QStringLiteral("这条记录在读取之后已被其他用户或程序修改（%1），为了不覆盖别人的修改，"
                                      "您对它的修改没有保存。现在显示的是数据库中的内容，需要时请重新修改。")
                           .arg(conflictedColumns.join(QStringLiteral("、"))));
@@ -722,8 +733,13 @@ void Dataset::writePendingRows()
         return;
     if (!pending_.empty())
         writePending();
-    if (current_ >= 0)
-        rereadRow(current_);
+    // Everything is stored: a file the other program holds just now only keeps the
+    // row showing what was written here a while longer, which is no failure to report.
+    try {
+        if (current_ >= 0)
+            rereadRow(current_);
+    } catch (const DbError &) {
+    }
 }
 
 // --- reactions ---

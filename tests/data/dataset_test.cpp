@@ -454,6 +454,69 @@ TEST_F(DatasetTest, TwoConnectionsChangingOneRow)
     }
 }
 
+// Two programs on one file, the other one holding the file locked just when this one
+// reads the row again after its write: what the user is told still says what became of
+// the change. A stored change is not reported as failed (the user would make it again
+// over whatever came next); a refused one is refused with the conflict message and the
+// row no longer shows it as if it were saved.
+TEST_F(DatasetTest, TwoConnectionsWhenTheRowCannotBeReadAgain)
+{
+    struct Case {
+        const char *name;
+        bool otherChangedItFirst;
+    };
+    const Case cases[] = {{"stored", false}, {"refused", true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Connection other{ConnectionOptions{100, {}}};
+        other.open(db.connectionString());
+        auto a = callLog();
+        if (c.otherChangedItFirst)
+            other.execute(QStringLiteral("UPDATE CUSCAL SET CUSCAL_NOTE='by the other' WHERE CUSCAL_ID=1"));
+
+        // The other program takes the file as this one starts reading the row again.
+        struct Locker {
+            Connection *other;
+            bool locked = false;
+        } locker{&other};
+        sqlite3_trace_v2(
+            connection.handle(), SQLITE_TRACE_STMT,
+            [](unsigned, void *context, void *, void *sql) {
+                auto *l = static_cast<Locker *>(context);
+                if (!l->locked && QByteArray(static_cast<const char *>(sql)).startsWith("SELECT \"")) {
+                    l->locked = true;
+                    l->other->execute(QStringLiteral("BEGIN EXCLUSIVE"));
+                }
+                return 0;
+            },
+            &locker);
+        a->setValue(QStringLiteral("CUSCAL_NOTE"), QStringLiteral("by A"));
+        QString told;
+        try {
+            a->post();
+        } catch (const DbError &e) {
+            told = e.message();
+        }
+        sqlite3_trace_v2(connection.handle(), 0, nullptr, nullptr);
+        EXPECT_TRUE(locker.locked);
+        if (locker.locked)
+            other.execute(QStringLiteral("ROLLBACK"));
+
+        EXPECT_FALSE(a->hasUnwrittenChanges());
+        if (c.otherChangedItFirst) {
+            EXPECT_TRUE(told.contains(QStringLiteral("其他用户或程序修改（CUSCAL_NOTE）"))) << told.toStdString();
+            EXPECT_NE(a->asString(QStringLiteral("CUSCAL_NOTE")), QStringLiteral("by A"));
+            EXPECT_EQ(storedNotes()[0], QStringLiteral("by the other"));
+        } else {
+            EXPECT_TRUE(told.isEmpty()) << told.toStdString();
+            EXPECT_EQ(a->asString(QStringLiteral("CUSCAL_NOTE")), QStringLiteral("by A"));
+            EXPECT_EQ(storedNotes()[0], QStringLiteral("by A"));
+        }
+        a->close();
+        connection.execute(QStringLiteral("UPDATE CUSCAL SET CUSCAL_NOTE='note 1' WHERE CUSCAL_ID=1"));
+    }
+}
+
 TEST_F(DatasetTest, ABeforeCloseFailureKeepsTheRowsOpen)
 {
     auto ds = callLog();
