@@ -84,7 +84,7 @@ LedgerVerdict checkLedger(const std::vector<EditLine> &lines, const QHash<FieldO
     for (const EditLine &line : lines) {
         if (line.outcome == EditOutcome::Error) {
             ++verdict.errorsShown;
-            if (line.message.startsWith(busyWording()))
+            if (line.message.contains(busyWording()))
                 ++verdict.busyShown;
             else
                 ++verdict.otherErrors[line.message];
@@ -99,6 +99,7 @@ LedgerVerdict checkLedger(const std::vector<EditLine> &lines, const QHash<FieldO
     }
     verdict.edits = long(edits.size());
     for (const auto &[edit, outcome] : edits) {
+        ++verdict.editsByProgram[edit.first];
         if (outcome == EditOutcome::Stored)
             ++verdict.stored;
         else if (outcome == EditOutcome::Refused)

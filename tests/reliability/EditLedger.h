@@ -49,6 +49,7 @@ size_t qHash(const FieldOfRow &f, size_t seed = 0);
 
 struct LedgerVerdict {
     long edits = 0;          // edits posted (two fields posted at once are one)
+    QHash<int, long> editsByProgram;
     long stored = 0;
     long refused = 0;
     long errorsShown = 0;    // errors shown on the way (busy ones among them)
@@ -66,7 +67,7 @@ struct LedgerVerdict {
 LedgerVerdict checkLedger(const std::vector<EditLine> &lines, const QHash<FieldOfRow, QString> &initial,
                           const QHash<FieldOfRow, QString> &final);
 
-// How the program words a busy file, the start of its message.
+// How the program words a busy file, within the message it shows.
 QString busyWording();
 
 } // namespace reliability

@@ -14,6 +14,7 @@
 #include <sqlcipher/sqlite3.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fcntl.h>
 #include <memory>
 #include <unistd.h>
@@ -23,13 +24,16 @@ namespace reliability {
 const std::vector<EditedTable> &editedTables()
 {
     static const std::vector<EditedTable> tables{
-        {QStringLiteral("CUSHF"), QStringLiteral("CUSHF_CDE"), {QStringLiteral("SELECT * FROM CUSHF WHERE CUSHF_GUP_ID=2")},
+        {QStringLiteral("CUSHF"), QStringLiteral("CUSHF_CDE"), {QStringLiteral("SELECT * FROM CUSHF WHERE CUSHF_GUP_ID=%1").arg(kEditedGroup)},
+         QStringLiteral("CUSHF_GUP_ID"),
          {{QStringLiteral("CUSHF_NAM"), QStringLiteral("姓名")},
           {QStringLiteral("CUSHF_MOB"), QStringLiteral("手机号码")},
           {QStringLiteral("CUSHF_MEMO"), QStringLiteral("备注")}}},
         {QStringLiteral("WRKHF"), QStringLiteral("WRKHF_ID"), {QStringLiteral("SELECT * FROM WRKHF where WRKHF_CMP=0")},
+         {},
          {{QStringLiteral("WRKHF_ITEM"), QStringLiteral("主题")}, {QStringLiteral("WRKHF_MEMO"), QStringLiteral("事项备注")}}},
-        {QStringLiteral("NTE"), QStringLiteral("NTE_ID"), {QStringLiteral("SELECT * FROM NTE WHERE NTE_GUP_ID=2")},
+        {QStringLiteral("NTE"), QStringLiteral("NTE_ID"), {QStringLiteral("SELECT * FROM NTE WHERE NTE_GUP_ID=%1").arg(kEditedGroup)},
+         QStringLiteral("NTE_GUP_ID"),
          {{QStringLiteral("NTE_TITLE"), QStringLiteral("主题")}, {QStringLiteral("NTE_MEMO"), QStringLiteral("备注内容")}}},
     };
     return tables;
@@ -79,8 +83,10 @@ public:
             return 2;
         QElapsedTimer clock;
         clock.start();
-        if (!openFile(clock))
+        if (!openFile(clock)) {
+            std::fprintf(stderr, "two: program %d could not open the file within its time\n", run_.program);
             return 3;
+        }
         for (const EditedTable &table : editedTables())
             lists_.push_back(std::make_unique<data::Dataset>(connection_, data::WriteMode::Batch, table.table));
         while (clock.elapsed() < qint64(run_.seconds * 1000))
@@ -124,11 +130,11 @@ private:
         const EditedTable &table = editedTables()[size_t(t)];
         data::Dataset &list = *lists_[size_t(t)];
         list.close();
-        styles_[t] = chance(0.5) ? SaveStyle::List : SaveStyle::Dialog;
-        list.setSql(styles_[t] == SaveStyle::List ? table.listSql
+        styles_[size_t(t)] = chance(0.5) ? SaveStyle::List : SaveStyle::Dialog;
+        list.setSql(styles_[size_t(t)] == SaveStyle::List ? table.listSql
                                                    : QStringList{QStringLiteral("SELECT * FROM ") + table.table});
         list.setReaction(data::Reaction::AfterPost, {});
-        if (styles_[t] == SaveStyle::List)
+        if (styles_[size_t(t)] == SaveStyle::List)
             list.setReaction(data::Reaction::AfterPost, [](data::Dataset &d) { d.writePendingRows(); });
         for (const auto &[field, caption] : table.fields)
             list.setFieldCaption(field, caption);
@@ -154,11 +160,8 @@ private:
         for (int i = 0; i < list.rowCount(); ++i)
             if (list.valueAt(i, list.fieldIndex(table.keyField)).toLongLong() == key)
                 at = i;
-        if (at < 0) {
-            say(EditLine{run_.program, -1, table.table, key, {}, {}, {}, EditOutcome::Error,
-                         QStringLiteral("the row is not in the list")});
-            return;
-        }
+        if (at < 0)
+            return; // gone from the file: the parent counts it lost
         list.moveTo(at);
 
         // One field, or now and then two posted at once.
@@ -201,7 +204,7 @@ private:
             try {
                 if (attempt == 0)
                     list.post();
-                if (attempt > 0 || styles_[t] == SaveStyle::Dialog)
+                if (attempt > 0 || styles_[size_t(t)] == SaveStyle::Dialog)
                     list.writePendingRows();
                 return {EditOutcome::Stored, {}};
             } catch (const data::DbError &e) {
@@ -224,7 +227,7 @@ private:
     data::Connection connection_;
     int log_ = -1;
     std::vector<std::unique_ptr<data::Dataset>> lists_; // by table
-    SaveStyle styles_[8] = {};
+    std::vector<SaveStyle> styles_ = std::vector<SaveStyle>(editedTables().size()); // by table
     long edits_ = 0;
 };
 

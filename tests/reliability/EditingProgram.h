@@ -19,12 +19,15 @@ struct EditedTable {
     QString table;
     QString keyField;
     QStringList listSql; // how the panel's list reads the rows
+    QString groupField;  // the group the list shows, or empty
     std::vector<std::pair<QString, QString>> fields; // name, caption
 };
 
 const std::vector<EditedTable> &editedTables();
 // The keys of the rows edited in every table.
 const std::vector<qint64> &editedKeys();
+// The group the edited rows are in, where the list shows one group.
+inline constexpr qint64 kEditedGroup = 2;
 // A field's value before any program edits it.
 QString initialValue(const QString &table, qint64 key, const QString &field);
 

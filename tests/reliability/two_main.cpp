@@ -52,24 +52,19 @@ void makeFile(const QString &folder)
     connection.open(data::buildConnectionString(folder));
     for (const EditedTable &table : editedTables()) {
         for (qint64 key : editedKeys()) {
-            QStringList names{table.keyField};
-            data::Params params{{QStringLiteral("key"), key}};
+            QStringList names{table.keyField}, values{QStringLiteral(":key")};
+            data::Params params{{QStringLiteral("key"), key}, {QStringLiteral("group"), kEditedGroup}};
+            if (!table.groupField.isEmpty()) {
+                names << table.groupField;
+                values << QStringLiteral(":group");
+            }
             for (const auto &[field, caption] : table.fields) {
                 names << field;
+                values << QLatin1Char(':') + field;
                 params.insert(field, initialValue(table.table, key, field));
             }
-            QStringList values = names;
-            for (QString &v : values)
-                v.prepend(QLatin1Char(':'));
-            values[0] = QStringLiteral(":key");
-            QString extra, extraValue;
-            if (table.table == QLatin1String("CUSHF") || table.table == QLatin1String("NTE")) {
-                extra = QLatin1Char(',') + table.table + QStringLiteral("_GUP_ID");
-                extraValue = QStringLiteral(",2");
-            }
-            connection.execute(QStringLiteral("INSERT INTO %1 (%2%3) VALUES (%4%5)")
-                                   .arg(table.table, names.join(QLatin1Char(',')), extra,
-                                        values.join(QLatin1Char(',')), extraValue),
+            connection.execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                   .arg(table.table, names.join(QLatin1Char(',')), values.join(QLatin1Char(','))),
                                params);
         }
     }
@@ -203,7 +198,7 @@ int main(int argc, char **argv)
     if (figures.failed())
         std::fprintf(stderr, "two: the file and the log are kept in %s\n", folder.toUtf8().constData());
     return figures.report(
-        QStringLiteral("two: %1 programs for %2 s, %3 edits (%4 stored, %5 refused with the conflict message, %6 given up "
+        QStringLiteral("two: %1 programs for %2 s, %3 edits (%10 by the first program; %4 stored, %5 refused with the conflict message, %6 given up "
                        "after errors), %7 errors shown (%8 busy), %9 overwritten silently")
             .arg(kPrograms)
             .arg(seconds)
@@ -213,5 +208,6 @@ int main(int argc, char **argv)
             .arg(verdict.abandoned)
             .arg(verdict.errorsShown)
             .arg(verdict.busyShown)
-            .arg(verdict.overwrittenSilently + verdict.droppedWithoutConflictMessage));
+            .arg(verdict.overwrittenSilently + verdict.droppedWithoutConflictMessage)
+            .arg(verdict.editsByProgram.value(0)));
 }
