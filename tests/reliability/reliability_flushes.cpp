@@ -60,6 +60,13 @@ void mark(const QString &text)
     function(text.toUtf8().constData());
 }
 
+// Marks that the user is told the file `path` is written: named as the trace names it,
+// without links (empty when no file bears the name).
+void markReported(const QString &what, const QString &path)
+{
+    mark(QStringLiteral("reported %1 %2").arg(what, QFileInfo(path).canonicalFilePath()));
+}
+
 // The boxes the dialog shows, answered by the script; a box that says a backup or a
 // restore is done marks the trace as it appears.
 class MarkingBoxes final : public platform::MessageBoxes {
@@ -75,10 +82,10 @@ protected:
                    Icon icon) override
     {
         if (text == QStringLiteral("备份成功！") || text == QStringLiteral("压缩备份成功！")) {
-            mark(QStringLiteral("reported backup ") + backup_);
+            markReported(QStringLiteral("backup"), backup_);
             reported = true;
         } else if (caption == QStringLiteral("还原成功!")) {
-            mark(QStringLiteral("reported restore ") + database_);
+            markReported(QStringLiteral("restore"), database_);
             reported = true;
         } else if (icon == Icon::Stop) {
             std::fprintf(stderr, "flushes: the program said: %s\n", text.toUtf8().constData());
@@ -144,7 +151,7 @@ int drive(Run run, std::uint64_t seed)
         automatic(progress);
         f.automaticBackups.finished(automatic, {});
         // The status bar now names it as the newest backup.
-        mark(QStringLiteral("reported backup ") + automatic.target);
+        markReported(QStringLiteral("backup"), automatic.target);
         mark(QStringLiteral("end"));
         return 0;
     }
