@@ -384,8 +384,17 @@ void makeFolder(const QString &path)
     }
     if (info.exists())
         throw PlatformError(QStringLiteral("无法创建文件夹“%1”：已经有一个同名的文件。").arg(native(path)));
+    // The folders to make, outermost first. A new folder's name is on the disk only once
+    // the folder holding it is flushed: before, a power cut could take it away with
+    // every file written into it since.
+    QStringList missing;
+    for (QFileInfo folder(info.absoluteFilePath()); !folder.exists() && !folder.isSymLink() && !folder.isRoot();
+         folder = QFileInfo(folder.absolutePath()))
+        missing.prepend(folder.absoluteFilePath());
     if (!QDir().mkpath(path))
         throw PlatformError(QStringLiteral("无法创建文件夹“%1”：没有权限，或者所在的磁盘不能写入。").arg(native(path)));
+    for (const QString &folder : missing)
+        syncFolder(QFileInfo(folder).absolutePath());
 }
 
 qint64 freeSpace(const QString &folder)

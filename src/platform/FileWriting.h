@@ -58,8 +58,9 @@ void replaceFile(const QString &from, const QString &to);
 // stays as it was. Both in one file system; the folder of `to` is flushed.
 bool renameWithoutReplacing(const QString &from, const QString &to);
 
-// Makes the folder `path` (and its parents) unless it exists. A symbolic link that
-// leads nowhere or in a circle stands in the way and is named as such.
+// Makes the folder `path` (and its parents) unless it exists, and flushes the folders
+// that hold the new ones. A symbolic link that leads nowhere or in a circle stands in
+// the way and is named as such.
 void makeFolder(const QString &path);
 
 // The bytes free for this user on the file system of `folder`.
