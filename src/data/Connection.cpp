@@ -118,8 +118,11 @@ void Connection::open(const QString &connectionString)
     }
     if (!missing.isEmpty())
         failWith(QStringLiteral("它不是本程序的数据库文件，其中没有本程序的数据表（缺少 %1）。").arg(missing.join(QStringLiteral("、"))));
+    // EXTRA, not FULL: a commit ends by deleting the journal, and only a sync of the
+    // folder makes that deletion last; without it a power cut brings the journal back
+    // and the next open rolls the committed transaction back with it.
     for (const char *pragma : {"PRAGMA cell_size_check=ON", "PRAGMA mmap_size=0",
-                               "PRAGMA journal_mode=DELETE", "PRAGMA synchronous=FULL"}) {
+                               "PRAGMA journal_mode=DELETE", "PRAGMA synchronous=EXTRA"}) {
         if (sqlite3_exec(db, pragma, nullptr, nullptr, nullptr) != SQLITE_OK)
             failWith(engineMessage(db));
     }
