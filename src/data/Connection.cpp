@@ -1,6 +1,7 @@
 #include "Connection.h"
 
 #include "ConnectionString.h"
+#include "DatabaseFile.h"
 #include "Dataset.h"
 #include "DbError.h"
 #include "JetFunctions.h"
@@ -62,6 +63,31 @@ static QString readOnlyReasonFor(sqlite3 *db, const QFileInfo &file)
             .arg(QDir::toNativeSeparators(file.absolutePath()));
     return {};
 }
+
+namespace {
+
+// A write that stopped before its journal's header was synced leaves a journal the
+// engine calls finished (journalHoldsAWrite) and never removes: the file is whole and
+// the journal holds nothing to roll back. It goes while this connection holds the
+// write lock, so a journal that another program is still writing is never the one
+// removed; the engine's own file layer removes it, as it removes every journal.
+void removeFinishedJournal(sqlite3 *db, const QString &path, int busyTimeoutMs)
+{
+    const QString journal = path + QStringLiteral("-journal");
+    if (!QFileInfo::exists(journal))
+        return;
+    sqlite3_busy_timeout(db, 0); // a writer at work keeps its journal: no waiting for it
+    if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK) {
+        sqlite3_vfs *vfs = nullptr;
+        if (!journalHoldsAWrite(path) && sqlite3_file_control(db, "main", SQLITE_FCNTL_VFS_POINTER, &vfs) == SQLITE_OK
+            && vfs)
+            vfs->xDelete(vfs, QFile::encodeName(journal).constData(), 0);
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    sqlite3_busy_timeout(db, busyTimeoutMs);
+}
+
+} // namespace
 
 QString Connection::filePathOf(const QString &connectionString)
 {
@@ -133,6 +159,8 @@ void Connection::open(const QString &connectionString)
     }
     db_ = db;
     readOnlyReason_ = readOnlyReasonFor(db, file);
+    if (readOnlyReason_.isEmpty())
+        removeFinishedJournal(db, path, options_.busyTimeoutMs);
 }
 
 void Connection::disconnect()
