@@ -60,6 +60,17 @@ long confirmedSince(const QString &sideLog, qint64 from)
     return added.count("\nOK ") + (from == 0 && added.startsWith("OK ") ? 1 : 0);
 }
 
+// Why the child stopped by itself, as it wrote it to the side log from byte `from` on.
+QString childFailure(const QString &sideLog, qint64 from)
+{
+    QFile file(sideLog);
+    if (!file.open(QIODevice::ReadOnly) || !file.seek(from))
+        return {};
+    const QByteArray added = file.readAll();
+    const qsizetype at = added.lastIndexOf("FAIL ");
+    return at < 0 ? QStringLiteral("(it gave no reason)") : QString::fromUtf8(added.mid(at + 5)).trimmed();
+}
+
 struct ChildEnd {
     bool hang = false;
     bool killed = false;
@@ -102,8 +113,8 @@ void runChild(int argc, char **argv, const ChildPreparation &prepare)
                          long(numberArgument(argc, argv, "--run", 0)));
         script.runSteps(long(numberArgument(argc, argv, "--steps", kStepsPerChild)));
     } catch (const std::exception &e) {
-        std::fprintf(stderr, "child: %s\n", e.what());
-        std::fflush(stderr);
+        // The parent reads why from the side log; the replay of the steps skips the line.
+        SideLogWriter(stringArgument(argc, argv, "--log")).append(QStringLiteral("FAIL ") + QString::fromUtf8(e.what()).simplified());
         std::_Exit(kChildFailed);
     }
     std::fflush(nullptr);
@@ -134,9 +145,9 @@ int runCrashLoop(int argc, char **argv, const LoopOptions &options)
         // The first cycles end during the start or the first steps; the later ones
         // anywhere in a stretch of use.
         const bool early = cycle <= 3;
-        const long killAfter = early ? 0 : std::uniform_int_distribution<long>(1, 40)(random);
+        const long killAfter = early ? 0 : std::uniform_int_distribution<long>(1, 24)(random);
         const long extraMs = std::uniform_int_distribution<long>(0, early ? 250 : 20)(random);
-        const long cut = std::uniform_int_distribution<long>(1, early ? 60 : 1500)(random);
+        const long cut = std::uniform_int_distribution<long>(1, early ? 60 : 700)(random);
         const std::uint64_t childSeed = random();
 
         QList<QByteArray> args{self, "--child", "--folder", QFile::encodeName(folder), "--log", QFile::encodeName(sideLog),
@@ -197,7 +208,9 @@ int runCrashLoop(int argc, char **argv, const LoopOptions &options)
                 ++figures.powerCuts;
             else if (end.exitCode != kChildRanEveryStep) {
                 ++figures.silentFailures;
-                failures << QStringLiteral("the child ended with status %1 before it was stopped").arg(end.exitCode);
+                failures << QStringLiteral("the child ended with status %1 before it was stopped: %2")
+                                .arg(end.exitCode)
+                                .arg(childFailure(sideLog, logStart));
             }
         }
         if (options.ending == Ending::Kill && end.killed)

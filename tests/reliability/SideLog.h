@@ -6,6 +6,7 @@
 //                              words of the step when it learnt its key while running)
 //   Y <seq> / N <seq>          after a kill: the checker found the step that was running
 //                              done (Y) or not done (N) in the file
+//   FAIL <why>                 the writer stopped because a step failed (not replayed)
 //
 // Steps (arguments are tokens without spaces):
 //   C <name> <group>           a new contact named <name> in group <group>
