@@ -2,7 +2,8 @@
 // written (one transaction, then the current row read back), with the list holding
 // 100,000 and 10,000 rows to show the cost does not grow with the list. Against the
 // raw UPDATE of one row in a transaction of its own. The file is kept with a DELETE
-// journal and synchronous FULL, so the disk's flushes weigh on both alike.
+// journal, synchronous EXTRA for the program (its commit also syncs the folder once the
+// journal is deleted) and the engine's default FULL for the raw twin.
 #include "BenchDatabase.h"
 #include "RawEngine.h"
 #include "Summary.h"

@@ -1,6 +1,7 @@
 #include "Connection.h"
 
 #include "ConnectionString.h"
+#include "DatabaseFile.h"
 #include "Dataset.h"
 #include "DbError.h"
 #include "JetFunctions.h"
@@ -63,6 +64,31 @@ static QString readOnlyReasonFor(sqlite3 *db, const QFileInfo &file)
     return {};
 }
 
+namespace {
+
+// A write that stopped before its journal's header was synced leaves a journal the
+// engine calls finished (journalHoldsAWrite) and never removes: the file is whole and
+// the journal holds nothing to roll back. It goes while this connection holds the
+// write lock, so a journal that another program is still writing is never the one
+// removed; the engine's own file layer removes it, as it removes every journal.
+void removeFinishedJournal(sqlite3 *db, const QString &path, int busyTimeoutMs)
+{
+    const QString journal = path + QStringLiteral("-journal");
+    if (!QFileInfo::exists(journal))
+        return;
+    sqlite3_busy_timeout(db, 0); // a writer at work keeps its journal: no waiting for it
+    if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK) {
+        sqlite3_vfs *vfs = nullptr;
+        if (!journalHoldsAWrite(path) && sqlite3_file_control(db, "main", SQLITE_FCNTL_VFS_POINTER, &vfs) == SQLITE_OK
+            && vfs)
+            vfs->xDelete(vfs, QFile::encodeName(journal).constData(), 0);
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    sqlite3_busy_timeout(db, busyTimeoutMs);
+}
+
+} // namespace
+
 QString Connection::filePathOf(const QString &connectionString)
 {
     return localPath(parseConnectionString(connectionString).dataSource);
@@ -118,8 +144,11 @@ void Connection::open(const QString &connectionString)
     }
     if (!missing.isEmpty())
         failWith(QStringLiteral("它不是本程序的数据库文件，其中没有本程序的数据表（缺少 %1）。").arg(missing.join(QStringLiteral("、"))));
+    // EXTRA, not FULL: a commit ends by deleting the journal, and only a sync of the
+    // folder makes that deletion last; without it a power cut brings the journal back
+    // and the next open rolls the committed transaction back with it.
     for (const char *pragma : {"PRAGMA cell_size_check=ON", "PRAGMA mmap_size=0",
-                               "PRAGMA journal_mode=DELETE", "PRAGMA synchronous=FULL"}) {
+                               "PRAGMA journal_mode=DELETE", "PRAGMA synchronous=EXTRA"}) {
         if (sqlite3_exec(db, pragma, nullptr, nullptr, nullptr) != SQLITE_OK)
             failWith(engineMessage(db));
     }
@@ -130,6 +159,8 @@ void Connection::open(const QString &connectionString)
     }
     db_ = db;
     readOnlyReason_ = readOnlyReasonFor(db, file);
+    if (readOnlyReason_.isEmpty())
+        removeFinishedJournal(db, path, options_.busyTimeoutMs);
 }
 
 void Connection::disconnect()

@@ -134,6 +134,51 @@ TEST(Connection, AFileLockedByAnotherWriterGivesTheEnginesMessage)
     EXPECT_TRUE(openError(db.connectionString()).isEmpty());
 }
 
+// A write that stopped before its journal's header was synced leaves a journal whose
+// first byte is zero: the engine calls it finished and leaves it, the file being whole.
+// The next open removes it, but never the journal of a program still writing.
+TEST(Connection, OpenRemovesAFinishedJournalButNeverAWritersOwn)
+{
+    TestDatabase db;
+    const QString journal = db.path() + QStringLiteral("-journal");
+    sqlite3 *writer = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(db.path()).constData(), &writer), SQLITE_OK);
+    sqlite3_key(writer, "quartzlemons", 12);
+    ASSERT_EQ(sqlite3_exec(writer, "BEGIN; INSERT INTO CUSGUP(CUSGUP_NAM) VALUES('写入中')", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    QFile held(journal);
+    ASSERT_TRUE(held.open(QIODevice::ReadOnly));
+    const QByteArray writersJournal = held.readAll();
+    held.close();
+    ASSERT_FALSE(writersJournal.isEmpty());
+    ASSERT_EQ(writersJournal.at(0), 0) << "a journal's header is zero until the write syncs it";
+    {
+        Connection reader(ConnectionOptions{200, {}});
+        reader.open(db.connectionString());
+        EXPECT_TRUE(QFileInfo::exists(journal)) << "the journal of the program still writing";
+    }
+    ASSERT_EQ(sqlite3_exec(writer, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(writer);
+
+    struct Case {
+        const char *name;
+        QByteArray journalBytes;
+    };
+    for (const Case &c : {Case{"left by a write that stopped", writersJournal}, Case{"empty", QByteArray()}}) {
+        QFile left(journal);
+        ASSERT_TRUE(left.open(QIODevice::WriteOnly));
+        left.write(c.journalBytes);
+        left.close();
+        Connection connection;
+        connection.open(db.connectionString());
+        EXPECT_FALSE(QFileInfo::exists(journal)) << c.name;
+        Dataset read(connection, WriteMode::Batch);
+        read.addSql(QStringLiteral("SELECT CUSGUP_NAM FROM CUSGUP"));
+        read.open();
+        EXPECT_EQ(read.recordCount(), 1) << c.name;
+    }
+}
+
 // An engine failure tells what it means for the user before the engine's own words,
 // by its result code; a code about the statement itself keeps the engine's words alone.
 TEST(EngineMessages, SayWhatTheCodeMeansBeforeTheEnginesText)
