@@ -57,6 +57,7 @@ const QDateTime kNow(QDate(2026, 3, 14), QTime(10, 0));
 const QString kEnglishName = QStringLiteral("Zhang");
 const QString kNewContact = QStringLiteral("王五");
 const QString kMemoTitle = QStringLiteral("季度会议");
+const QString kMobile = QStringLiteral("13900000000");
 
 const QStringList kSeed = {
     QStringLiteral("INSERT INTO CUSGUP(CUSGUP_PAR_ID,CUSGUP_NAM) VALUES(1,'乙组')"), // group 2, deleted by the script
@@ -146,6 +147,7 @@ struct Step {
     std::function<bool(SideReader &)> done; // the file holds the step's result exactly once
     data::Dataset *pending = nullptr;       // the dataset whose change a failed write keeps, if any
     bool userTyped = false;                 // the pending change is the user's own input
+    bool leftForTheClose = false;           // stored by the window's close, checked after it
 };
 
 class ScriptRun {
@@ -271,6 +273,18 @@ private:
         // Whether the backup is sound is checked after the run: the check opens it through
         // the shim, where the armed fault may still wait.
         steps.push_back({QStringLiteral("backup"), [&] { backup(); }, [this](SideReader &) { return !backups().isEmpty(); }});
+        steps.push_back({QStringLiteral("contact field left for the close"),
+                         [&] {
+                             toolbar(1);
+                             selectContact(1);
+                             auto *mobile = contacts.findChild<QWidget *>(QStringLiteral("te_CUSHF_MOB"))->findChild<QLineEdit *>();
+                             mobile->selectAll();
+                             QTest::keyClicks(mobile, kMobile);
+                         },
+                         [](SideReader &r) {
+                             return r.text(QStringLiteral("SELECT CUSHF_MOB FROM CUSHF WHERE CUSHF_CDE=1")) == kMobile;
+                         },
+                         &contacts.contactList(), true, true});
         return steps;
     }
 
@@ -382,6 +396,8 @@ private:
         const bool firedBefore = vfs_.faultFired();
         step.act();
         QApplication::processEvents();
+        if (step.leftForTheClose)
+            return;
         const bool told = failuresToldSince(before) > 0;
         const bool firedHere = !firedBefore && vfs_.faultFired();
         if (doneNow(step))
@@ -410,12 +426,22 @@ private:
         }
     }
 
-    // The close writes what is pending and may ask; every question is answered yes.
+    // The close writes what is pending. When it cannot, it asks whether to close
+    // anyway: the user stays, and closes again, which writes it now.
     void closeWindow()
     {
-        h_->boxes.setDefaultAnswer(MessageBoxes::Button::Yes);
         side_.reset();
-        if (!h_->window.close() && !h_->window.close())
+        h_->boxes.setDefaultAnswer(MessageBoxes::Button::No);
+        const qsizetype before = h_->boxes.calls().size();
+        if (h_->window.close())
+            return;
+        bool asked = false;
+        for (qsizetype i = before; i < h_->boxes.calls().size(); ++i)
+            asked = asked || h_->boxes.calls().at(i).kind == MessageBoxes::Kind::Ask;
+        if (!asked)
+            problem(&Outcome::trapped, QStringLiteral("the window refused to close without asking"));
+        h_->boxes.setDefaultAnswer(MessageBoxes::Button::Yes);
+        if (!h_->window.close())
             problem(&Outcome::trapped, QStringLiteral("the window did not close, even with every question answered yes"));
     }
 
