@@ -6,7 +6,10 @@
 // or retried until it did, is in the file exactly once; a change whose write failed is
 // still pending in its panel; the window closes; the file passes the check.
 //
-//   reliability_faults [--seed S] [--sample M | --every] [--verbose 1]
+//   reliability_faults [--seed S] [--sample M | --every | --only "write 12 full"] [--verbose 1]
+//
+// A fault counted from the window's start ("... start") fails while the window opens
+// the file and shows its lists; the run then only closes the window and checks the file.
 #include "FaultVfs.h"
 #include "FileCheck.h"
 #include "Figures.h"
@@ -71,7 +74,11 @@ struct Fault {
     FileOperation operation;
     long k;
     InjectedError error;
+    bool atStart = false; // k counts the window's start, which then ends the run
 };
+
+constexpr FileOperation kOperations[] = {FileOperation::Read, FileOperation::Write, FileOperation::Sync,
+                                         FileOperation::Truncate, FileOperation::Lock};
 
 const char *operationName(FileOperation operation)
 {
@@ -85,14 +92,15 @@ const char *operationName(FileOperation operation)
     return "?";
 }
 
-const char *errorName(InjectedError error)
+// How a report and --only name a fault: "write 12 full", "read 3 io start".
+QString faultName(const Fault &fault)
 {
-    switch (error) {
-    case InjectedError::IoError: return "I/O error";
-    case InjectedError::DiskFull: return "disk full";
-    case InjectedError::Busy: return "busy";
-    }
-    return "?";
+    static const char *const errors[] = {"io", "full", "busy"};
+    return QStringLiteral("%1 %2 %3%4")
+        .arg(QLatin1String(operationName(fault.operation)))
+        .arg(fault.k)
+        .arg(QLatin1String(errors[int(fault.error)]))
+        .arg(fault.atStart ? QStringLiteral(" start") : QString());
 }
 
 // The errors that fit an operation of each kind.
@@ -136,7 +144,10 @@ struct Outcome {
     long trapped = 0;
     QStringList problems;
     QStringList boxes; // what the user was shown around a problem, for its report
-    std::map<FileOperation, long> counts; // operations of each kind in the run
+    QString firedIn;   // the step during which the fault fired
+    QStringList allBoxes; // every box of the run, for --verbose
+    std::map<FileOperation, long> counts;      // operations of each kind in the run's script
+    std::map<FileOperation, long> startCounts; // those of the window's start
 };
 
 // One step of the script: what the user does, how the file shows it done, and what is
@@ -161,25 +172,34 @@ public:
     Outcome run()
     {
         {
+            const bool atStart = fault_ && fault_->atStart;
+            vfs_.reset();
+            if (atStart)
+                vfs_.failAt(fault_->operation, fault_->k, fault_->error);
             auto harness = std::make_unique<Harness>(folder_.path(), kNow);
             h_ = harness.get();
             h_->window.resize(1200, 700);
             h_->window.show();
             QApplication::processEvents();
-            side_.emplace(h_->window.connection().connectionString());
-            vfs_.reset();
-            if (fault_)
-                vfs_.failAt(fault_->operation, fault_->k, fault_->error);
-            steps_ = steps();
-            for (const Step &step : steps_)
-                runStep(step);
+            for (FileOperation operation : kOperations)
+                outcome_.startCounts[operation] = vfs_.count(operation);
+            if (atStart) {
+                checkStart();
+            } else {
+                side_.emplace(h_->window.connection().connectionString());
+                vfs_.reset();
+                if (fault_)
+                    vfs_.failAt(fault_->operation, fault_->k, fault_->error);
+                steps_ = steps();
+                for (const Step &step : steps_)
+                    runStep(step);
+            }
             closeWindow();
             h_ = nullptr;
             harness.reset(); // the connection closes with the window
         }
         outcome_.fired = vfs_.faultFired();
-        for (FileOperation operation : {FileOperation::Read, FileOperation::Write, FileOperation::Sync,
-                                        FileOperation::Truncate, FileOperation::Lock})
+        for (FileOperation operation : kOperations)
             outcome_.counts[operation] = vfs_.count(operation);
         vfs_.reset();
         checkFile();
@@ -187,6 +207,17 @@ public:
     }
 
 private:
+    // A start that met the fault either shows the groups and contacts as a start does,
+    // or tells the user (a box, or the screen that says the file did not open).
+    void checkStart()
+    {
+        if (!vfs_.faultFired() || failuresToldSince(0) > 0 || !h_->window.databaseOpen())
+            return;
+        const data::Dataset &contacts = contactsPanel().contactList();
+        if (!contacts.isOpen() || contacts.rowCount() != 1)
+            problem(&Outcome::silent, QStringLiteral("the start failed to show the contacts, and nobody was told"));
+    }
+
     void problem(long Outcome::*figure, const QString &text)
     {
         ++(outcome_.*figure);
@@ -280,9 +311,13 @@ private:
                              auto *mobile = contacts.findChild<QWidget *>(QStringLiteral("te_CUSHF_MOB"))->findChild<QLineEdit *>();
                              mobile->selectAll();
                              QTest::keyClicks(mobile, kMobile);
+                             // An earlier failure may have left the list unread: its editors
+                             // are disabled then, and nothing is typed to be stored.
+                             closeEditTyped_ = mobile->isEnabled() && mobile->text() == kMobile;
                          },
-                         [](SideReader &r) {
-                             return r.text(QStringLiteral("SELECT CUSHF_MOB FROM CUSHF WHERE CUSHF_CDE=1")) == kMobile;
+                         [this](SideReader &r) {
+                             return !closeEditTyped_
+                                 || r.text(QStringLiteral("SELECT CUSHF_MOB FROM CUSHF WHERE CUSHF_CDE=1")) == kMobile;
                          },
                          &contacts.contactList(), true, true});
         return steps;
@@ -400,6 +435,8 @@ private:
             return;
         const bool told = failuresToldSince(before) > 0;
         const bool firedHere = !firedBefore && vfs_.faultFired();
+        if (firedHere)
+            outcome_.firedIn = step.name;
         if (doneNow(step))
             return;
         if (!told) {
@@ -430,6 +467,8 @@ private:
     // anyway: the user stays, and closes again, which writes it now.
     void closeWindow()
     {
+        for (const auto &call : h_->boxes.calls())
+            outcome_.allBoxes << call.caption + QLatin1Char(':') + call.text;
         side_.reset();
         h_->boxes.setDefaultAnswer(MessageBoxes::Button::No);
         const qsizetype before = h_->boxes.calls().size();
@@ -455,6 +494,8 @@ private:
         }
         try {
             SideReader reader(data::buildConnectionString(folder_.path()));
+            if (steps_.empty() && reader.count(QStringLiteral("SELECT count(*) FROM CUSHF")) != 2)
+                problem(&Outcome::rowsLost, QStringLiteral("the contacts stored before the start are not all there"));
             if (reader.count(QStringLiteral("SELECT count(*) FROM CUSGUP WHERE CUSGUP_ID=2"))
                 != reader.count(QStringLiteral("SELECT count(*) FROM CUSHF WHERE CUSHF_GUP_ID=2")))
                 problem(&Outcome::integrity, QStringLiteral("the group delete was half done"));
@@ -474,6 +515,7 @@ private:
     FaultVfs &vfs_;
     Harness *h_ = nullptr;
     std::vector<Step> steps_; // their results are checked again in the file after the close
+    bool closeEditTyped_ = false; // the field left for the close took the user's text
     std::optional<SideReader> side_;
     Outcome outcome_;
 };
@@ -525,25 +567,34 @@ int main(int argc, char **argv)
     }
 
     std::vector<Fault> faults;
-    for (const auto &[operation, count] : dry.counts) {
-        for (long k = 1; k <= count; ++k)
-            for (InjectedError error : errorsFor(operation))
-                faults.push_back({operation, k, error});
+    for (const bool atStart : {true, false}) {
+        for (const auto &[operation, count] : atStart ? dry.startCounts : dry.counts) {
+            for (long k = 1; k <= count; ++k)
+                for (InjectedError error : errorsFor(operation))
+                    faults.push_back({operation, k, error, atStart});
+        }
+    }
+    // --only "write 12 full" replays one fault.
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], "--only") == 0) {
+            const QString only = QString::fromUtf8(argv[i + 1]);
+            std::erase_if(faults, [&](const Fault &fault) { return faultName(fault) != only; });
+        }
     }
     if (!every && sample < long(faults.size())) {
         reliability::Random random(seed);
         std::shuffle(faults.begin(), faults.end(), random);
         faults.resize(std::size_t(sample));
         std::sort(faults.begin(), faults.end(), [](const Fault &a, const Fault &b) {
-            return std::tie(a.operation, a.k, a.error) < std::tie(b.operation, b.k, b.error);
+            return std::tie(b.atStart, a.operation, a.k, a.error) < std::tie(a.atStart, b.operation, b.k, b.error);
         });
     }
 
-    std::map<FileOperation, std::set<long>> sites;
+    std::map<FileOperation, std::set<std::pair<bool, long>>> sites;
     long notFired = 0;
     for (const Fault &fault : faults) {
         const Outcome outcome = ScriptRun(templatePath, fault, vfs).run();
-        sites[fault.operation].insert(fault.k);
+        sites[fault.operation].insert({fault.atStart, fault.k});
         if (outcome.fired)
             ++figures.injectedFaults;
         else
@@ -552,13 +603,16 @@ int main(int argc, char **argv)
         figures.silentFailures += outcome.silent;
         figures.integrityFailures += outcome.integrity;
         for (const QString &text : outcome.problems)
-            std::fprintf(stderr, "faults: %s %ld (%s): %s\n", operationName(fault.operation), fault.k,
-                         errorName(fault.error), qPrintable(text));
+            std::fprintf(stderr, "faults: %s: %s\n", qPrintable(faultName(fault)), qPrintable(text));
         for (const QString &text : outcome.boxes)
             std::fprintf(stderr, "faults:     shown: %s\n", qPrintable(text));
         if (verbose)
-            std::fprintf(stderr, "faults: %s %ld (%s)%s: %lld problems\n", operationName(fault.operation), fault.k,
-                         errorName(fault.error), outcome.fired ? "" : " never fired", qsizetype(outcome.problems.size()));
+            std::fprintf(stderr, "faults: %s%s: %lld problems\n", qPrintable(faultName(fault)),
+                         outcome.fired ? qPrintable(QStringLiteral(" fired in ") + outcome.firedIn) : " never fired",
+                         qsizetype(outcome.problems.size()));
+        if (verbose)
+            for (const QString &text : outcome.allBoxes)
+                std::fprintf(stderr, "faults:     box: %s\n", qPrintable(text));
     }
 
     long siteCount = 0;
