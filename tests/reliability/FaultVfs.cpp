@@ -341,10 +341,12 @@ private:
             wrapper->real->pMethods = nullptr;
             return rc;
         }
-        if (tracked && !existed && (flags & SQLITE_OPEN_CREATE)) {
+        if (tracked && !existed && (flags & SQLITE_OPEN_CREATE))
             self.created_.insert(name);
-            wrapper->syncsFolder = (flags & 0x0FFFFF00) == SQLITE_OPEN_MAIN_JOURNAL;
-        }
+        // As the default VFS does: a journal opened to be created syncs its folder on its first sync.
+        const int type = flags & 0x0FFFFF00;
+        wrapper->syncsFolder = tracked && (flags & SQLITE_OPEN_CREATE)
+            && (type == SQLITE_OPEN_MAIN_JOURNAL || type == SQLITE_OPEN_MASTER_JOURNAL || type == SQLITE_OPEN_WAL);
         wrapper->base.pMethods = &self.methods_;
         return SQLITE_OK;
     }

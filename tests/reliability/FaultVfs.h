@@ -2,6 +2,12 @@
 // program opens (the connection, the backup's snapshot, the restore's check) goes
 // through it. It counts the file operations, fails a chosen one, and keeps apart what was
 // written since each file's last sync so that a power cut can throw it away.
+//
+// The shim's own reads (the bytes a write replaces, kept for a cut) are not counted. A
+// name's creation or deletion lasts once its folder is synced: by a delete asking for
+// it, or by the first sync of a journal opened to be created (the default VFS syncs the
+// folder then). Thread-safe: the backup's worker thread opens files too. Connections
+// opened on the VFS named "unix" bypass the shim (a harness's own reads do so).
 #pragma once
 
 #include <cstdint>
@@ -13,7 +19,7 @@ enum class FileOperation { Read, Write, Sync, Truncate, Lock };
 enum class InjectedError {
     IoError,  // the operation's own I/O error code
     DiskFull, // the disk has no room (writes, truncates and syncs)
-    Busy,     // another process holds the lock (locks)
+    Busy,     // another process holds the lock (locks; on other kinds the I/O error)
 };
 
 class FaultVfs {
