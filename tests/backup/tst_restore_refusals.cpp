@@ -118,6 +118,9 @@ void RestoreRefusalsTest::refusesHostileFile_data()
                                         << QStringLiteral("数据表“CUSHF”的定义与本程序的不同：“CUSHF_NAM TEXT COLLATE NOCASE");
     QTest::newRow("virtual table") << Hostile::VirtualTable << "virtual.mdb" << qint64(-1)
                                    << QStringLiteral("其中有虚拟表“CUSHF_WORDS”");
+    QTest::newRow("schema entry of another table")
+        << Hostile::EntryOfAnotherTable << "entry.mdb" << qint64(-1)
+        << QStringLiteral("数据表“CUSVST”在结构表中记在“sqlite_sequence”名下，本程序中是“CUSVST”。");
 
     // Only regular files are read: these are refused at once, without waiting on them.
     QTest::newRow("named pipe .mdb") << Hostile::NamedPipe << "pipe.mdb" << qint64(-1) << QStringLiteral("这是一个命名管道");

@@ -69,7 +69,8 @@ auto readKeyed(const QString &path, Read read)
     return read(db);
 }
 
-const char kObjects[] = "SELECT type, name, tbl_name, sql FROM sqlite_master";
+// Names compare without case, as the engine's identifiers do.
+const char kObjects[] = "SELECT type, upper(name), upper(tbl_name), sql FROM sqlite_master";
 
 } // namespace
 
@@ -97,16 +98,16 @@ QString soundnessProblem(const QString &path, const QList<QStringList> &referenc
             QStringList problems;
             QSet<QString> programNames, ownTables;
             for (const QStringList &wanted : reference) {
-                programNames << wanted[1].toUpper();
+                programNames << wanted[1];
                 if (!objects.contains(wanted))
                     problems << QStringLiteral("%1 %2 missing or defined otherwise").arg(wanted[0], wanted[1]);
             }
             for (const QStringList &object : objects)
-                if (object[0] == QLatin1String("table") && !programNames.contains(object[1].toUpper())
+                if (object[0] == QLatin1String("table") && !programNames.contains(object[1]) && object[1] == object[2]
                     && !object[3].startsWith(QLatin1String("CREATE VIRTUAL"), Qt::CaseInsensitive))
-                    ownTables << object[2].toUpper();
+                    ownTables << object[1];
             for (const QStringList &object : objects) {
-                const bool own = ownTables.contains(object[2].toUpper());
+                const bool own = ownTables.contains(object[2]);
                 if (!reference.contains(object) && !(own && (object[0] == QLatin1String("table") || object[0] == QLatin1String("index"))))
                     problems << QStringLiteral("%1 %2 on %3 is not the program's").arg(object[0], object[1], object[2]);
             }

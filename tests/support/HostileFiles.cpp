@@ -286,6 +286,13 @@ void craft(Hostile kind, const QString &path, const QDir &work)
     case Hostile::VirtualTable:
         return writeDatabase(path, data::kDatabasePassword,
                              programSchemaWithARow() << QStringLiteral("CREATE VIRTUAL TABLE CUSHF_WORDS USING fts3(CUSHF_NAM)"));
+    case Hostile::EntryOfAnotherTable:
+        // The schema table's entry of the visits says they belong to the engine's own
+        // table: a dropped sequence table would take the visits' entry with it.
+        return writeDatabase(path, data::kDatabasePassword,
+                             programSchemaWithARow() << QStringLiteral("PRAGMA writable_schema=ON")
+                                                     << QStringLiteral("UPDATE sqlite_master SET tbl_name = 'sqlite_sequence' "
+                                                                       "WHERE name = 'CUSVST'"));
     case Hostile::NamedPipe: {
         if (mkfifo(QFile::encodeName(path).constData(), 0600) != 0)
             throw std::runtime_error("cannot make the pipe " + path.toStdString());

@@ -75,6 +75,7 @@ enum class Hostile {
     UniqueIndex,
     CaseBlindNames,
     VirtualTable,
+    EntryOfAnotherTable,
     NamedPipe,
     Device,
     Socket,
