@@ -2,6 +2,7 @@
 // the same files again.
 #include "FuzzMutations.h"
 
+#include "FuzzPageCipher.h"
 #include "HostileFiles.h"
 #include "data/ConnectionString.h"
 
@@ -155,8 +156,10 @@ Mutant Mutator::mutate(const FuzzSeed &seed)
     // A database changed inside first, then maybe packed as the program packs a backup.
     if (seed.keyed && !seed.archive && chance(55)) {
         const int changes = 1 + int(below(3));
-        for (int i = 0; i < changes; ++i)
-            mutant.steps << changeInside(mutant.bytes);
+        for (int i = 0; i < changes; ++i) {
+            QString what;
+            mutant.steps << (chance(40) && changePages(mutant.bytes, what) ? what : changeInside(mutant.bytes));
+        }
         if (chance(30)) {
             const QString packed = scratch_ + QStringLiteral("/packed.zip");
             testing_support::writeZip(packed, {{data::kDatabaseFileName, mutant.bytes}});
@@ -500,6 +503,53 @@ QString Mutator::changeInside(QByteArray &database)
     }
     database = testing_support::readFile(path);
     return what;
+}
+
+bool Mutator::changePages(QByteArray &database, QString &what)
+{
+#ifdef ORCHIDVALE_FUZZ_PAGES
+    const int pages = int(database.size() / pageSize_);
+    if (pages < 2)
+        return false;
+    std::shared_ptr<const PageCipher> &cipher = ciphers_[database.left(16)];
+    if (!cipher)
+        cipher = std::make_shared<const PageCipher>(database, pageSize_);
+    const int a = 1 + int(below(quint32(pages))), b = 1 + int(below(quint32(pages)));
+    QByteArray first = cipher->decrypt(database, a), second = cipher->decrypt(database, b);
+    if (first.isEmpty() || second.isEmpty())
+        return false;
+    // Pages hold the same plain length but the first (its salt), so a page moved there or
+    // from there is cut or padded.
+    auto fitted = [](QByteArray page, qsizetype size) { return page.leftJustified(size, '\0', true); };
+    switch (below(5)) {
+    case 0:
+        what = QStringLiteral("in plain: %1 on page %2").arg(flipBits(first)).arg(a);
+        break;
+    case 1:
+        what = QStringLiteral("in plain: %1 on page %2").arg(byteRun(first)).arg(a);
+        break;
+    case 2:
+        what = QStringLiteral("in plain: page %1 copied over page %2").arg(b).arg(a);
+        first = fitted(second, first.size());
+        break;
+    case 3: {
+        what = QStringLiteral("in plain: pages %1 and %2 swapped").arg(a).arg(b);
+        const QByteArray was = first;
+        first = fitted(second, first.size());
+        cipher->encrypt(database, b, fitted(was, second.size()), random_);
+        break;
+    }
+    default:
+        what = QStringLiteral("in plain: page %1 zeroed").arg(a);
+        first.fill('\0');
+    }
+    cipher->encrypt(database, a, first, random_);
+    return true;
+#else
+    Q_UNUSED(database);
+    Q_UNUSED(what);
+    return false;
+#endif
 }
 
 } // namespace reliability

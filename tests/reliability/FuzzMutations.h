@@ -10,6 +10,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <map>
+#include <memory>
+
 namespace reliability {
 
 struct FuzzSeed {
@@ -54,11 +57,16 @@ private:
 
     // A change made inside the database through the engine, with the program's password.
     QString changeInside(QByteArray &database);
+    // Damage to the plain bytes of the database's pages, each page encrypted again as the
+    // engine's format does, so that it passes the engine's check of the page; false when
+    // this build cannot encrypt pages (no OpenSSL) or the pages do not decrypt.
+    bool changePages(QByteArray &database, QString &what);
 
     Random &random_;
     QString scratch_;
     QByteArray payload_;
     int pageSize_;
+    std::map<QByteArray, std::shared_ptr<const class PageCipher>> ciphers_; // by the file's salt
 };
 
 } // namespace reliability

@@ -27,6 +27,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <future>
 #include <map>
 
 using namespace reliability;
@@ -262,31 +263,50 @@ int runParent(int argc, char **argv)
     Random random(seed);
     Mutator mutator(random, work.path(), seeds.front().bytes, pageSizeOf(workDir.filePath(QStringLiteral("seed.mdb"))));
 
-    Tally tally;
-    long made = 0;
-    for (int batch = 0;; ++batch) {
-        if (files > 0 ? made >= files : elapsed.elapsed() >= seconds * 1000)
-            break;
-        const long count = files > 0 ? std::min<long>(kBatch, files - made) : kBatch;
-        const QDir folder(workDir.filePath(QStringLiteral("batch%1").arg(batch)));
-        workDir.mkpath(folder.path());
+    // One batch is made while the child feeds the one before.
+    struct Batch {
+        QString folder;
         QStringList names;
         std::map<QString, QStringList> steps;
+        long databases = 0, archives = 0;
+    };
+    auto make = [&](int number, long count) {
+        Batch batch;
+        batch.folder = workDir.filePath(QStringLiteral("batch%1").arg(number));
+        QDir().mkpath(batch.folder);
         for (long i = 0; i < count; ++i) {
             // The real files are drawn most, the crafted ones share the rest.
             const quint64 draw = random() % 100;
             const FuzzSeed &from = draw < 35 ? seeds[0] : draw < 65 ? seeds[1] : seeds[2 + int(random() % quint64(seeds.size() - 2))];
             const Mutant mutant = mutator.mutate(from);
             const QString name = QStringLiteral("%1.%2").arg(i, 6, 10, QLatin1Char('0')).arg(mutant.archive ? "zip" : "mdb");
-            testing_support::writeFile(folder.filePath(name), mutant.bytes);
-            names << name;
-            steps[name] = mutant.steps;
-            ++(mutant.archive ? tally.archives : tally.databases);
+            testing_support::writeFile(QDir(batch.folder).filePath(name), mutant.bytes);
+            batch.names << name;
+            batch.steps[name] = mutant.steps;
+            ++(mutant.archive ? batch.archives : batch.databases);
         }
-        runBatch(folder, names, steps, seed, made, tally);
+        return batch;
+    };
+    auto countOf = [&](long made) { return files > 0 ? std::min<long>(kBatch, files - made) : long(kBatch); };
+    Tally tally;
+    long made = 0;
+    std::future<Batch> next = std::async(std::launch::async, make, 0, countOf(0));
+    for (int number = 1;; ++number) {
+        Batch batch = next.get();
+        const long count = batch.names.size();
+        const bool more = files > 0 ? made + count < files : true;
+        if (more)
+            next = std::async(std::launch::async, make, number, countOf(made + count));
+        runBatch(QDir(batch.folder), batch.names, batch.steps, seed, made, tally);
         made += count;
-        QDir(folder).removeRecursively();
+        tally.databases += batch.databases;
+        tally.archives += batch.archives;
+        QDir(batch.folder).removeRecursively();
+        if (!more || (seconds > 0 && elapsed.elapsed() >= seconds * 1000))
+            break;
     }
+    if (next.valid())
+        next.wait(); // the batch made beyond the time is not fed
     tally.figures.filesFuzzed = made;
     tally.figures.silentFailures = tally.crashes + tally.silent;
     tally.figures.integrityFailures = tally.unsound + tally.liveChanged;
