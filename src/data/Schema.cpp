@@ -288,7 +288,7 @@ QString definitionDifference(const SchemaObject &object, Kind kind, const QStrin
 // that says otherwise.
 QString tableEntryDifference(const SchemaObject &object, Kind kind, const QString &table)
 {
-    return QStringLiteral("%1%2在结构表中记在%3名下，本程序中是%4。")
+    return QStringLiteral("%1%2在结构表中记在%3名下，应当记在%4名下。")
         .arg(kindWord(kind), quoted(object.name), quoted(object.table), quoted(table));
 }
 

@@ -120,7 +120,10 @@ void RestoreRefusalsTest::refusesHostileFile_data()
                                    << QStringLiteral("其中有虚拟表“CUSHF_WORDS”");
     QTest::newRow("schema entry of another table")
         << Hostile::EntryOfAnotherTable << "entry.mdb" << qint64(-1)
-        << QStringLiteral("数据表“CUSVST”在结构表中记在“sqlite_sequence”名下，本程序中是“CUSVST”。");
+        << QStringLiteral("数据表“CUSVST”在结构表中记在“sqlite_sequence”名下，应当记在“CUSVST”名下。");
+    QTest::newRow("own table filed under the contacts")
+        << Hostile::OwnTableFiledElsewhere << "own-entry.mdb" << qint64(-1)
+        << QStringLiteral("数据表“MY_NOTES”在结构表中记在“CUSHF”名下，应当记在“MY_NOTES”名下。");
 
     // Only regular files are read: these are refused at once, without waiting on them.
     QTest::newRow("named pipe .mdb") << Hostile::NamedPipe << "pipe.mdb" << qint64(-1) << QStringLiteral("这是一个命名管道");

@@ -163,10 +163,15 @@ void keepFailure(const QString &input, quint64 seed, long number, const QString 
 void runBatch(const QDir &folder, const QStringList &files, const std::map<QString, QStringList> &steps,
               quint64 seed, long firstNumber, Tally &tally)
 {
+    // A child's live folder is made in the batch's folder, so that a child killed
+    // leaves nothing behind once the batch is removed.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TMPDIR"), folder.path());
     int next = 0;
     while (next < files.size()) {
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.setProcessEnvironment(environment);
         child.start(QCoreApplication::applicationFilePath(),
                     {QStringLiteral("--child"), folder.path(), QStringLiteral("--from"), QString::number(next)});
         int current = -1;
@@ -340,7 +345,7 @@ int runChild(int argc, char **argv)
 {
     const QDir folder(textArgument(argc, argv, "--child"));
     const int from = int(numberArgument(argc, argv, "--from", 0));
-    const QStringList files = folder.entryList(QDir::Files, QDir::Name);
+    const QStringList files = folder.entryList({QStringLiteral("*.mdb"), QStringLiteral("*.zip")}, QDir::Files, QDir::Name);
     RestoreBench bench;
     for (int i = from; i < files.size(); ++i) {
         say(QStringLiteral("begin\t%1").arg(i));

@@ -293,6 +293,13 @@ void craft(Hostile kind, const QString &path, const QDir &work)
                              programSchemaWithARow() << QStringLiteral("PRAGMA writable_schema=ON")
                                                      << QStringLiteral("UPDATE sqlite_master SET tbl_name = 'sqlite_sequence' "
                                                                        "WHERE name = 'CUSVST'"));
+    case Hostile::OwnTableFiledElsewhere:
+        // A table of the file's own whose entry says it is the contacts' table.
+        return writeDatabase(path, data::kDatabasePassword,
+                             programSchemaWithARow() << QStringLiteral("CREATE TABLE MY_NOTES (NOTE_ID INTEGER PRIMARY KEY)")
+                                                     << QStringLiteral("PRAGMA writable_schema=ON")
+                                                     << QStringLiteral("UPDATE sqlite_master SET tbl_name = 'CUSHF' "
+                                                                       "WHERE name = 'MY_NOTES'"));
     case Hostile::NamedPipe: {
         if (mkfifo(QFile::encodeName(path).constData(), 0600) != 0)
             throw std::runtime_error("cannot make the pipe " + path.toStdString());

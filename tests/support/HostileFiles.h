@@ -76,6 +76,7 @@ enum class Hostile {
     CaseBlindNames,
     VirtualTable,
     EntryOfAnotherTable,
+    OwnTableFiledElsewhere,
     NamedPipe,
     Device,
     Socket,
