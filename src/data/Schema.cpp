@@ -284,6 +284,14 @@ QString definitionDifference(const SchemaObject &object, Kind kind, const QStrin
         .arg(kindWord(kind), quoted(object.name), quoted(from(object.sql)), quoted(from(own)));
 }
 
+// An entry filed in the schema table under `table` (its own name for a table or view)
+// that says otherwise.
+QString tableEntryDifference(const SchemaObject &object, Kind kind, const QString &table)
+{
+    return QStringLiteral("%1%2在结构表中记在%3名下，应当记在%4名下。")
+        .arg(kindWord(kind), quoted(object.name), quoted(object.table), quoted(table));
+}
+
 // The first way the program's object `own` differs in `db` (`found`: the entry of that
 // name there, or none); empty when it is the same.
 QString objectDifference(sqlite3 *db, sqlite3 *reference, const SchemaObject &own, const SchemaObject *found)
@@ -293,6 +301,9 @@ QString objectDifference(sqlite3 *db, sqlite3 *reference, const SchemaObject &ow
         return QStringLiteral("缺少本程序的%1%2。").arg(kindWord(kind), quoted(own.name));
     if (found->kind() != kind)
         return QStringLiteral("其中的%1是%2，本程序中是%3。").arg(quoted(found->name), kindWord(found->kind()), kindWord(kind));
+    // The engine drops and renames a table's entries by the table they are filed under.
+    if (identifierKey(found->table) != identifierKey(own.table))
+        return tableEntryDifference(*found, kind, own.table);
     // Only a table of the program's is asked for its columns and indexes: asking a view
     // would build it, a virtual table would be connected.
     if (kind == Kind::Table)
@@ -312,6 +323,8 @@ QString foreignObject(const SchemaObject &object)
         // The engine's own tables steer it (statistics for its plans).
         if (object.name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive))
             return QStringLiteral("其中有本程序的数据库没有的引擎表%1。").arg(quoted(object.name));
+        if (identifierKey(object.table) != identifierKey(object.name))
+            return tableEntryDifference(object, Kind::Table, object.name);
         return {};
     case Kind::Index:
         return {}; // an index on a program table is found with the table
