@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libqt6test6
   libsqlcipher-dev sqlcipher libzip-dev libicu-dev libxcb1-dev xvfb
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libssl-dev
   fonts-noto-cjk)
 missing=()
 for p in "${packages[@]}"; do
