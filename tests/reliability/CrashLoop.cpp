@@ -129,6 +129,9 @@ int runCrashLoop(int argc, char **argv, const LoopOptions &options)
     const QString folder = root.path() + QStringLiteral("/program");
     const QString sideLog = root.path() + QStringLiteral("/side.log");
     QDir().mkpath(folder);
+    // A killed child never removes its temporary folders: they go with the root.
+    const QByteArray childTemp = QFile::encodeName(root.path() + QStringLiteral("/tmp"));
+    QDir().mkpath(QFile::decodeName(childTemp));
     QString output;
     if (testing_support::TestDatabase::runTool({data::databasePathIn(folder)}, &output) != 0) {
         std::fprintf(stderr, "%s: cannot make the database: %s\n", options.family, qPrintable(output));
@@ -161,6 +164,7 @@ int runCrashLoop(int argc, char **argv, const LoopOptions &options)
         std::fflush(nullptr);
         const pid_t pid = ::fork();
         if (pid == 0) {
+            ::setenv("TMPDIR", childTemp.constData(), 1);
             ::execv(argvChild[0], argvChild.data());
             std::_Exit(127);
         }
