@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <atomic>
 #include <limits>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -264,14 +265,21 @@ void DataGrid::viewRowChanged(int displayRow)
     const int source = model_->sourceRow(displayRow);
     if (source < 0 || source == dataset()->currentRow())
         return;
+    std::optional<QString> refusal;
     try {
         dataset()->moveTo(source);
     } catch (const std::exception &e) {
-        report(QString::fromUtf8(e.what()));
+        refusal = QString::fromUtf8(e.what());
     }
     // The view shows where the cursor is: also when the move failed, or when a reaction
-    // reloaded the rows while the view was still handling the click.
+    // reloaded the rows while the view was still handling the click. A refusal is told
+    // only then: the error box stands over a grid whose marked, highlighted and edited
+    // row are the one the user did not get to leave.
     showCursor();
+    if (refusal)
+        report(*refusal);
+    // Once more when the view has finished with the click or key, which selects the row
+    // it was given.
     QMetaObject::invokeMethod(this, &DataGrid::showCursor, Qt::QueuedConnection);
 }
 

@@ -18,6 +18,7 @@
 #include "data/Dataset.h"
 #include "data/DateText.h"
 #include "data/DbError.h"
+#include "platform/QtMessageBoxes.h"
 
 #include <QApplication>
 #include <QAbstractButton>
@@ -29,6 +30,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -1651,6 +1653,69 @@ private slots:
         QCOMPARE(grid.view()->currentIndex().row(), 0);
         QCOMPARE(grid.view()->selectionModel()->selectedRows().size(), 1);
         QCOMPARE(grid.view()->selectionModel()->selectedRows().first().row(), 0);
+    }
+
+    // A move the dataset refuses (the row left cannot be written) is told in the real
+    // error box, which runs its own event loop while the view is still handling the
+    // click or key. While the box stands over the grid and after it, the row the view
+    // marks as current, the row it highlights and the dataset's row (the one the
+    // editors show) are one and the same: the row the user did not get to leave.
+    void refusedMoveShowsTheCursorRow_data()
+    {
+        QTest::addColumn<QString>("refusal");
+        QTest::addColumn<bool>("byKey");
+        for (const char *refusal : {"conflict", "read-only", "failing post"}) {
+            QTest::newRow(qPrintable(QStringLiteral("%1, click").arg(QLatin1String(refusal)))) << QString::fromLatin1(refusal) << false;
+            QTest::newRow(qPrintable(QStringLiteral("%1, Down").arg(QLatin1String(refusal)))) << QString::fromLatin1(refusal) << true;
+        }
+    }
+
+    void refusedMoveShowsTheCursorRow()
+    {
+        QFETCH(QString, refusal);
+        QFETCH(bool, byKey);
+        DataGrid &grid = contactGrid();
+        QTableView *view = grid.view();
+        // Where the grid stands as seen on the screen: the marked row, the highlighted one
+        // (-1 for none or several) and the dataset's.
+        const auto rows = [&] {
+            const QModelIndexList selected = view->selectionModel()->selectedRows();
+            return QList<int>{view->currentIndex().row(), selected.size() == 1 ? selected.first().row() : -1,
+                              dataset_->currentRow()};
+        };
+        QList<int> underTheBox;
+        platform::QtMessageBoxes boxes;
+        grid.setErrorHandler([&](const QString &message) {
+            errors_ << message;
+            ModalProbe<QMessageBox> probe([&](QMessageBox *box) {
+                underTheBox = rows();
+                box->accept();
+            });
+            boxes.showError(grid.window(), message);
+        });
+        grid.setCurrentRow(0);
+        data::Connection other;
+        other.open(db_->connectionString());
+        dataset_->edit();
+        dataset_->setValue(QStringLiteral("CUSHF_NAM"), QStringLiteral("mine"));
+        if (refusal == QLatin1String("conflict"))
+            other.execute(QStringLiteral("UPDATE CUSHF SET CUSHF_NAM='theirs' WHERE CUSHF_NAM='Chen'"));
+        else if (refusal == QLatin1String("read-only"))
+            execute(QStringLiteral("PRAGMA query_only=1"));
+        else
+            dataset_->setReaction(data::Reaction::AfterPost, [](Dataset &) { throw data::DbError(QStringLiteral("写入失败")); });
+
+        if (byKey)
+            QTest::keyClick(view, Qt::Key_Down);
+        else
+            clickCell(grid, 1, NameColumn);
+
+        QCOMPARE(errors_.size(), 1);
+        QCOMPARE(underTheBox, (QList<int>{0, 0, 0}));
+        QCoreApplication::processEvents();
+        QCOMPARE(rows(), (QList<int>{0, 0, 0}));
+        if (refusal == QLatin1String("read-only"))
+            execute(QStringLiteral("PRAGMA query_only=0"));
     }
 
     void datasetGoingFirstLeavesGridEmpty()
