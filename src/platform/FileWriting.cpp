@@ -121,17 +121,6 @@ QString notRegularText(const QString &path, mode_t mode)
 
 } // namespace
 
-Cancelled::Cancelled(const QString &leftover)
-    : std::runtime_error((QStringLiteral("操作已取消。") + leftover).toStdString()), leftover_(leftover)
-{
-}
-
-void ProgressMeter::checkCancelled() const
-{
-    if (cancelRequested())
-        throw Cancelled();
-}
-
 void requireFile(const QString &path)
 {
 #ifdef Q_OS_WIN
@@ -191,20 +180,6 @@ int openRegularFile(const QString &path)
     }
     return fd;
 #endif
-}
-
-FileSource::FileSource(const QString &path) : file_(path)
-{
-    const int fd = openRegularFile(path);
-    if (!file_.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        closeDescriptor(fd);
-        throw PlatformError(QStringLiteral("无法读取文件“%1”：%2").arg(native(path), file_.errorString()));
-    }
-    source_.size = file_.size();
-    source_.read = [this, path](qint64 offset, char *buffer, qint64 length) {
-        if (!file_.seek(offset) || file_.read(buffer, length) != length)
-            throw PlatformError(QStringLiteral("读取文件“%1”失败：%2").arg(native(path), file_.errorString()));
-    };
 }
 
 quint32 checksum(quint32 crc, const char *data, qint64 length)
