@@ -189,7 +189,7 @@ private:
     std::unique_ptr<platform::RunningCopy> runningCopy_; // marks this copy as running in its folder
     // Enter moves the focus on in this window and in the dialogs opened over it.
     controls::EnterKeyRule enterKeyRule_;
-    data::Connection connection_;                 // ADOConnection1: the one connection
+    data::Connection connection_;                 // the one connection to the database file
     std::unique_ptr<data::ScratchQuery> scratch_; // Temp_Quy
     backup::AutomaticBackups automaticBackups_;
     platform::BackgroundTask startBackup_;        // the start's automatic backup while it runs

@@ -152,7 +152,8 @@ void Statement::bindNamed(const Params &params)
         const QString name = raw ? QString::fromUtf8(raw + 1) : QString();
         auto it = params.constFind(name);
         if (it == params.constEnd()) {
-            // Names match without regard to case, as the program's parameters always did.
+            // A name in other letter case still binds (:dte takes the value given as "DTE"),
+            // so the code that fills a query need not copy its SQL's spelling.
             for (it = params.constBegin(); it != params.constEnd(); ++it)
                 if (it.key().compare(name, Qt::CaseInsensitive) == 0)
                     break;

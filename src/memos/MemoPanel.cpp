@@ -169,7 +169,8 @@ void MemoPanel::attachTreeCommands(common::GroupTreeCommands &commands)
     connect(newGroup_, &QToolButton::clicked, &commands, &common::GroupTreeCommands::addGroup);
     connect(deleteGroup_, &QToolButton::clicked, &commands, &common::GroupTreeCommands::deleteGroup);
     commands.setSelectionReaction([this](qint64 groupId) { tvwMemoChange(groupId); });
-    commands.setNewRowCommand([this] { RzToolButton8Click(); }); // MenuItem2
+    // The tree's context menu adds a memo to the selected group as the new-memo button does.
+    commands.setNewRowCommand([this] { RzToolButton8Click(); });
     // A memo being typed is written before the group's memos go, so the next reload
     // has no edit left for a memo that is gone.
     commands.setBeforeDelete([this] { writePendingEdits(); });
