@@ -32,6 +32,8 @@ using common::GroupTreeCommands;
 using controls::GroupTree;
 using Boxes = platform::MessageBoxes;
 
+using testing_support::EditEnd;
+using testing_support::endEdit;
 using testing_support::openEditor;
 using testing_support::shownPicture;
 
@@ -39,7 +41,6 @@ namespace {
 
 enum class Which { Contacts, Memos };
 enum class Via { Toolbar, Menu };
-enum class End { Enter, FocusElsewhere, Escape };
 enum class Command { Add, Rename, Delete };
 
 GroupTreeCommands::Settings settingsOf(Which which)
@@ -511,30 +512,30 @@ void GroupTreesTest::rename_data()
     QTest::addColumn<Which>("which");
     QTest::addColumn<qint64>("group");
     QTest::addColumn<QString>("typed");
-    QTest::addColumn<End>("end");
+    QTest::addColumn<EditEnd>("end");
     QTest::addColumn<QStringList>("sent");
     QTest::addColumn<QString>("stored");
 
-    QTest::newRow("Enter stores the name") << Which::Contacts << qint64(2) << "大客户" << End::Enter
+    QTest::newRow("Enter stores the name") << Which::Contacts << qint64(2) << "大客户" << EditEnd::Enter
                                            << QStringList{"UPDATE CUSGUP SET CUSGUP_NAM='大客户' WHERE CUSGUP_ID=2"}
                                            << "大客户";
     QTest::newRow("a click elsewhere stores the name")
-        << Which::Contacts << qint64(4) << "厂商" << End::FocusElsewhere
+        << Which::Contacts << qint64(4) << "厂商" << EditEnd::FocusElsewhere
         << QStringList{"UPDATE CUSGUP SET CUSGUP_NAM='厂商' WHERE CUSGUP_ID=4"} << "厂商";
-    QTest::newRow("memo group") << Which::Memos << qint64(6) << "读书" << End::Enter
+    QTest::newRow("memo group") << Which::Memos << qint64(6) << "读书" << EditEnd::Enter
                                 << QStringList{"UPDATE NTEGUP SET NTEGUP_NAM='读书' WHERE NTEGUP_ID=6"} << "读书";
-    QTest::newRow("Escape sends nothing") << Which::Contacts << qint64(2) << "大客户" << End::Escape << QStringList{}
+    QTest::newRow("Escape sends nothing") << Which::Contacts << qint64(2) << "大客户" << EditEnd::Escape << QStringList{}
                                           << "客户";
     QTest::newRow("an apostrophe is stored as typed")
-        << Which::Contacts << qint64(2) << "O'Neil's 客户" << End::Enter
+        << Which::Contacts << qint64(2) << "O'Neil's 客户" << EditEnd::Enter
         << QStringList{"UPDATE CUSGUP SET CUSGUP_NAM='O''Neil''s 客户' WHERE CUSGUP_ID=2"} << "O'Neil's 客户";
     QTest::newRow("a quote cannot end the statement")
-        << Which::Memos << qint64(6) << "x' WHERE 1=1 --" << End::Enter
+        << Which::Memos << qint64(6) << "x' WHERE 1=1 --" << EditEnd::Enter
         << QStringList{"UPDATE NTEGUP SET NTEGUP_NAM='x'' WHERE 1=1 --' WHERE NTEGUP_ID=6"} << "x' WHERE 1=1 --";
     QTest::newRow("the unchanged name is sent too")
-        << Which::Contacts << qint64(2) << "客户" << End::Enter
+        << Which::Contacts << qint64(2) << "客户" << EditEnd::Enter
         << QStringList{"UPDATE CUSGUP SET CUSGUP_NAM='客户' WHERE CUSGUP_ID=2"} << "客户";
-    QTest::newRow("the root") << Which::Contacts << qint64(1) << "全部" << End::Enter
+    QTest::newRow("the root") << Which::Contacts << qint64(1) << "全部" << EditEnd::Enter
                               << QStringList{"UPDATE CUSGUP SET CUSGUP_NAM='全部' WHERE CUSGUP_ID=1"} << "(none)";
 }
 
@@ -543,7 +544,7 @@ void GroupTreesTest::rename()
     QFETCH(Which, which);
     QFETCH(qint64, group);
     QFETCH(QString, typed);
-    QFETCH(End, end);
+    QFETCH(EditEnd, end);
     QFETCH(QStringList, sent);
     QFETCH(QString, stored);
     Fixture f(which);
@@ -563,18 +564,7 @@ void GroupTreesTest::rename()
     QVERIFY(editor);
     QCOMPARE(editor->text(), before);
     editor->setText(typed);
-    switch (end) {
-    case End::Enter:
-        QTest::keyClick(editor, Qt::Key_Return);
-        QCoreApplication::processEvents(); // the commit after Enter is a queued call
-        break;
-    case End::FocusElsewhere:
-        f.elsewhere->setFocus();
-        break;
-    case End::Escape:
-        QTest::keyClick(editor, Qt::Key_Escape);
-        break;
-    }
+    endEdit(editor, end, f.elsewhere);
 
     QVERIFY(!openEditor(*f.tree));
     QCOMPARE(f.statements, sent);

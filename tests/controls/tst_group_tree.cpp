@@ -26,6 +26,8 @@
 
 using controls::GroupTree;
 
+using testing_support::EditEnd;
+using testing_support::endEdit;
 using testing_support::openEditor;
 using testing_support::shownPicture;
 
@@ -105,7 +107,6 @@ public:
 
 enum class Gesture { DoubleClick, F2, EditNode, Edit };
 enum class Start { EditNode, F2 };
-enum class End { Enter, Escape, FocusElsewhere };
 enum class Decision { None, Yes, No, Throws, ThrowsAfterEnter };
 enum class Walk { DownFromRoot, UpFromDeepest, ClickEach };
 
@@ -307,23 +308,23 @@ void GroupTreeTest::editingOffByDefault()
 void GroupTreeTest::editing_data()
 {
     QTest::addColumn<Start>("start");
-    QTest::addColumn<End>("end");
+    QTest::addColumn<EditEnd>("end");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<bool>("reported");
     QTest::addColumn<QString>("shown"); // the node's text afterwards
 
-    QTest::newRow("Enter commits") << Start::EditNode << End::Enter << "大客户" << true << "大客户";
-    QTest::newRow("Enter commits the unchanged text") << Start::EditNode << End::Enter << "客户" << true << "客户";
-    QTest::newRow("focus elsewhere commits") << Start::EditNode << End::FocusElsewhere << "大客户" << true << "大客户";
-    QTest::newRow("Escape cancels") << Start::EditNode << End::Escape << "大客户" << false << "客户";
-    QTest::newRow("F2 opens the editor") << Start::F2 << End::Enter << "重要客户" << true << "重要客户";
-    QTest::newRow("empty text is reported as typed") << Start::EditNode << End::Enter << "" << true << "";
+    QTest::newRow("Enter commits") << Start::EditNode << EditEnd::Enter << "大客户" << true << "大客户";
+    QTest::newRow("Enter commits the unchanged text") << Start::EditNode << EditEnd::Enter << "客户" << true << "客户";
+    QTest::newRow("focus elsewhere commits") << Start::EditNode << EditEnd::FocusElsewhere << "大客户" << true << "大客户";
+    QTest::newRow("Escape cancels") << Start::EditNode << EditEnd::Escape << "大客户" << false << "客户";
+    QTest::newRow("F2 opens the editor") << Start::F2 << EditEnd::Enter << "重要客户" << true << "重要客户";
+    QTest::newRow("empty text is reported as typed") << Start::EditNode << EditEnd::Enter << "" << true << "";
 }
 
 void GroupTreeTest::editing()
 {
     QFETCH(Start, start);
-    QFETCH(End, end);
+    QFETCH(EditEnd, end);
     QFETCH(QString, typed);
     QFETCH(bool, reported);
     QFETCH(QString, shown);
@@ -351,18 +352,7 @@ void GroupTreeTest::editing()
     QCOMPARE(editor->text(), QStringLiteral("客户"));
     editor->setText(typed);
 
-    switch (end) {
-    case End::Enter:
-        QTest::keyClick(editor, Qt::Key_Return);
-        QCoreApplication::processEvents(); // the commit after Enter is a queued call
-        break;
-    case End::Escape:
-        QTest::keyClick(editor, Qt::Key_Escape);
-        break;
-    case End::FocusElsewhere:
-        window.elsewhere->setFocus();
-        break;
-    }
+    endEdit(editor, end, window.elsewhere);
 
     QVERIFY(!openEditor(*window.tree));
     QCOMPARE(reports.size(), reported ? 1 : 0);

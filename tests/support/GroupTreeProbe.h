@@ -1,14 +1,16 @@
 // What a user sees of a group tree, read off the screen for tests: the nodes in the
 // order they are shown, the picture painted in a node's row and the in-place editor
-// that is open.
+// that is open; and the three ways a user ends that editor.
 #pragma once
 
 #include "controls/ControlPictures.h"
 #include "controls/GroupTree.h"
 
+#include <QCoreApplication>
 #include <QImage>
 #include <QLineEdit>
 #include <QModelIndexList>
+#include <QTest>
 
 namespace testing_support {
 
@@ -77,6 +79,28 @@ inline QLineEdit *openEditor(controls::GroupTree &tree)
             return editor;
     }
     return nullptr;
+}
+
+// How the user ends an in-place edit: Enter commits it, Escape cancels it, and the
+// focus moving to another widget commits it too.
+enum class EditEnd { Enter, Escape, FocusElsewhere };
+
+// Ends the edit in `editor` as `end` says; `elsewhere` is the widget that takes the
+// focus. Returns after the commit has run.
+inline void endEdit(QLineEdit *editor, EditEnd end, QWidget *elsewhere)
+{
+    switch (end) {
+    case EditEnd::Enter:
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents(); // the commit after Enter is a queued call
+        break;
+    case EditEnd::Escape:
+        QTest::keyClick(editor, Qt::Key_Escape);
+        break;
+    case EditEnd::FocusElsewhere:
+        elsewhere->setFocus();
+        break;
+    }
 }
 
 } // namespace testing_support
