@@ -1,5 +1,6 @@
 // The main window as a user meets it: its start-up state, the banner, the toolbar, the
 // Enter rule, the close writing rows still being edited, and a start without database.
+#include "ColumnTexts.h"
 #include "EnterKeys.h"
 #include "GroupTreeProbe.h"
 #include "MainWindowHarness.h"
@@ -36,12 +37,7 @@ namespace {
 
 QStringList storedCallNotes(data::Connection &connection)
 {
-    data::ScratchQuery scratch(connection);
-    data::Dataset &calls = scratch.read(QStringLiteral("SELECT CUSCAL_NOTE FROM CUSCAL"));
-    QStringList notes;
-    for (calls.first(); !calls.eof(); calls.next())
-        notes << calls.asString(0);
-    return notes;
+    return testing_support::storedColumn(connection, QStringLiteral("SELECT CUSCAL_NOTE FROM CUSCAL"));
 }
 
 // A call row still being typed, in a dataset that the window's close writes.

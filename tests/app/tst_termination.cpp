@@ -5,6 +5,7 @@
 // rest of a run, so each case runs the organiser in a process of its own: this test
 // starts itself as the program over a database of its own, acts there as the user
 // would, and sends the signal once the scene is set.
+#include "ColumnTexts.h"
 #include "GroupTreeProbe.h"
 #include "MainWindowHarness.h"
 #include "Organiser.h"
@@ -17,7 +18,6 @@
 #include "contacts/RecordTab.h"
 #include "controls/BoundEditor.h"
 #include "data/Connection.h"
-#include "data/ScratchQuery.h"
 #include "platform_fakes/FixedExecutableFolder.h"
 
 #include <QApplication>
@@ -275,12 +275,7 @@ QString stored(const testing_support::TestDatabase &db, const QString &sql)
 {
     data::Connection connection;
     connection.open(db.connectionString());
-    data::ScratchQuery scratch(connection);
-    data::Dataset &rows = scratch.read(sql);
-    QStringList texts;
-    for (rows.first(); !rows.eof(); rows.next())
-        texts << rows.asString(0);
-    return texts.join(QLatin1Char(','));
+    return testing_support::storedColumn(connection, sql).join(QLatin1Char(','));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The backup and restore dialog as a user meets it: the backup folder, both kinds of
 // backup, the restore with its questions, and the main window showing the restored file.
+#include "ColumnTexts.h"
 #include "GroupTreeProbe.h"
 #include "MainWindowHarness.h"
 #include "ToolFixture.h"
@@ -110,16 +111,7 @@ struct Window {
         QVERIFY2(ran, "the dialog did not open");
     }
 
-    QStringList column(const QString &sql)
-    {
-        data::Dataset read(window().connection(), data::WriteMode::Batch);
-        read.addSql(sql);
-        read.open();
-        QStringList values;
-        for (read.first(); !read.eof(); read.next())
-            values << read.asString(0);
-        return values;
-    }
+    QStringList column(const QString &sql) { return testing_support::storedColumn(window().connection(), sql); }
 };
 
 const QStringList kSeed = {

@@ -3,6 +3,7 @@
 // over every group, the row numbers, deleting a contact with its logs, moving contacts
 // by dropping them on the tree, the "W" and "M" buttons, the record dialog's two ways
 // in, record-tab edits that are never lost, and the panel's layout.
+#include "ColumnTexts.h"
 #include "LongText.h"
 #include "MainWindowHarness.h"
 #include "GroupTreeProbe.h"
@@ -325,12 +326,7 @@ private slots:
         h.selectGroup(kGroupA);
         QVERIFY(!h.grid().column(0).offersFilter());
         QVERIFY(!h.grid().column(0).sorts());
-        auto numbers = [&h] {
-            QStringList result;
-            for (int row = 0; row < h.grid().rowCount(); ++row)
-                result << h.grid().cellText(row, 0);
-            return result;
-        };
+        auto numbers = [&h] { return testing_support::columnTexts(h.grid(), 0); };
         QCOMPARE(numbers(), (QStringList{"1", "2", "3"}));
         h.grid().sortBy(2, controls::SortState::Descending); // by mobile
         QCOMPARE(h.names(), names("王五,张三,李四"));

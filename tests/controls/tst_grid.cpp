@@ -5,6 +5,7 @@
 // the one refresh after disabled controls, the empty-grid notice in both languages,
 // best fit, row dragging and errors that never leave the grid.
 #include "../platform/ModalProbe.h"
+#include "ColumnTexts.h"
 #include "LongText.h"
 #include "TestDatabase.h"
 #include "common/ChineseTexts.h"
@@ -44,6 +45,7 @@
 using namespace controls;
 using data::Dataset;
 using testing_support::TestDatabase;
+using testing_support::columnTexts;
 using testing_support::longParagraph;
 
 namespace {
@@ -162,14 +164,6 @@ private:
         if (!view.mobile.isEmpty())
             grid.applyFilterChoice(MobileColumn, FilterDropDown::Choice::Value, view.mobile);
         afterScrolls_ = 0;
-    }
-
-    static QStringList column(const DataGrid &grid, int c)
-    {
-        QStringList texts;
-        for (int r = 0; r < grid.rowCount(); ++r)
-            texts << grid.cellText(r, c);
-        return texts;
     }
 
     static QPoint cellCenter(const DataGrid &grid, int row, int c)
@@ -384,7 +378,7 @@ private slots:
 
         grid.sortBy(sortColumn, sort);
 
-        QCOMPARE(column(grid, NameColumn), names);
+        QCOMPARE(columnTexts(grid, NameColumn), names);
         QCOMPARE(dataset_->asString(QStringLiteral("CUSHF_NAM")), current);
         QCOMPARE(grid.currentRow(), names.indexOf(current));
         QCOMPARE(grid.view()->currentIndex().row(), names.indexOf(current));
@@ -406,7 +400,7 @@ private slots:
         for (const auto &[state, names] : cycle) {
             QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, caption);
             QCOMPARE(grid.sortState(), state);
-            QCOMPARE(column(grid, NameColumn), names);
+            QCOMPARE(columnTexts(grid, NameColumn), names);
             QCOMPARE(SortState(grid.view()->model()->headerData(NameColumn, Qt::Horizontal, SortStateRole).toInt()), state);
         }
     }
@@ -495,11 +489,11 @@ private slots:
         DataGrid &grid = contactGrid();
         arrange(grid, view);
 
-        QCOMPARE(column(grid, NameColumn), names);
+        QCOMPARE(columnTexts(grid, NameColumn), names);
         QStringList expected;
         for (int r = 1; r <= names.size(); ++r)
             expected << QString::number(r);
-        QCOMPARE(column(grid, NumberColumn), expected);
+        QCOMPARE(columnTexts(grid, NumberColumn), expected);
         QAbstractItemModel *model = grid.view()->model();
         for (int r = 0; r < names.size(); ++r)
             QCOMPARE(model->index(r, NumberColumn).data().toString(), expected[r]);
@@ -511,8 +505,8 @@ private slots:
         grid.sortBy(NameColumn, SortState::Ascending);
         dataset_->moveTo(2); // Bob, shown second
         dataset_->deleteRow();
-        QCOMPARE(column(grid, NameColumn), (QStringList{"alice", "Chen", "Dan", "Eve"}));
-        QCOMPARE(column(grid, NumberColumn), (QStringList{"1", "2", "3", "4"}));
+        QCOMPARE(columnTexts(grid, NameColumn), (QStringList{"alice", "Chen", "Dan", "Eve"}));
+        QCOMPARE(columnTexts(grid, NumberColumn), (QStringList{"1", "2", "3", "4"}));
     }
 
     // --- the filter drop-down ---
@@ -615,7 +609,7 @@ private slots:
 
         QCOMPARE(changed.size(), 1);
         QVERIFY(!QApplication::activePopupWidget());
-        QCOMPARE(this->column(grid, NameColumn), names);
+        QCOMPARE(columnTexts(grid, NameColumn), names);
         QCOMPARE(grid.findChild<QWidget *>(QStringLiteral("filterText"))->isVisibleTo(&grid), panel);
         QCOMPARE(grid.view()->model()->headerData(column, Qt::Horizontal, FilteredRole).toBool(), panel);
     }
@@ -665,7 +659,7 @@ private slots:
         arrange(grid, View{NameColumn, SortState::Descending, QStringLiteral("139")});
         dataset_->close();
         dataset_->open(); // the first row (Chen) is current; shown second
-        QCOMPARE(column(grid, NameColumn), (QStringList{"Dan", "Chen"}));
+        QCOMPARE(columnTexts(grid, NameColumn), (QStringList{"Dan", "Chen"}));
         QCOMPARE(grid.currentRow(), 1);
         QCOMPARE(grid.view()->currentIndex().row(), 1);
 
@@ -754,10 +748,10 @@ private slots:
         dataset_->post();
         QCoreApplication::processEvents();
 
-        QCOMPARE(column(grid, NameColumn), names);
+        QCOMPARE(columnTexts(grid, NameColumn), names);
         QCOMPARE(dataset_->asString(QStringLiteral("CUSHF_NAM")), after);
         QCOMPARE(grid.cellText(grid.currentRow(), NameColumn), after);
-        QCOMPARE(column(grid, NumberColumn).size(), names.size());
+        QCOMPARE(columnTexts(grid, NumberColumn).size(), names.size());
     }
 
     // A new row that the filter does not let through stays shown and current until the
@@ -775,7 +769,7 @@ private slots:
         DataGrid &grid = callGrid();
         grid.setKeyboardInsert(true);
         grid.applyFilterChoice(1, FilterDropDown::Choice::Value, QStringLiteral("呼入"));
-        QCOMPARE(column(grid, 1), QStringList{"呼入"});
+        QCOMPARE(columnTexts(grid, 1), QStringList{"呼入"});
         const auto addRow = [&](const QString &note) {
             if (how == QLatin1String("append")) {
                 dataset_->append();
@@ -799,15 +793,15 @@ private slots:
         addRow(QStringLiteral("first"));
         dataset_->post();
         QCoreApplication::processEvents();
-        QCOMPARE(column(grid, 2), (QStringList{"", "first"})); // posted, still the row the user is on
+        QCOMPARE(columnTexts(grid, 2), (QStringList{"", "first"})); // posted, still the row the user is on
         QVERIFY(grid.showsCurrentRow());
 
         addRow(QStringLiteral("second")); // leaves the first one, which the filter now hides
-        QTRY_COMPARE(column(grid, 2), (QStringList{"", "second"}));
+        QTRY_COMPARE(columnTexts(grid, 2), (QStringList{"", "second"}));
         QCOMPARE(dataset_->asString(QStringLiteral("CUSCAL_NOTE")), QStringLiteral("second"));
 
         grid.setCurrentRow(0);
-        QTRY_COMPARE(column(grid, 2), QStringList{""});
+        QTRY_COMPARE(columnTexts(grid, 2), QStringList{""});
         QCOMPARE(stored(QStringLiteral("SELECT group_concat(COALESCE(CUSCAL_NOTE,'-'),'|') FROM CUSCAL")).toString(),
                  QStringLiteral("note one|-|three|first|second"));
         QVERIFY(errors_.isEmpty());
@@ -890,7 +884,7 @@ private slots:
         QVERIFY(!grid.filter().isEmpty());
         QVERIFY(text->isVisibleTo(&grid));
         active->click(); // on again
-        QCOMPARE(column(grid, NameColumn), (QStringList{"Chen", "Dan"}));
+        QCOMPARE(columnTexts(grid, NameColumn), (QStringList{"Chen", "Dan"}));
 
         clear->click();
         QCOMPARE(grid.rowCount(), 5);
@@ -945,7 +939,7 @@ private slots:
         QVERIFY(customize);
         QTest::mouseClick(customize, Qt::LeftButton);
         QVERIFY(probe.fired());
-        QCOMPARE(column(grid, NameColumn), names);
+        QCOMPARE(columnTexts(grid, NameColumn), names);
     }
 
     void builderOffersFieldColumnsOnly()
@@ -1448,7 +1442,7 @@ private slots:
         QCOMPARE(inserted.size(), 0);
         QCOMPARE(removed.size(), 0);
         QCOMPARE(changed.size(), 0);
-        QCOMPARE(column(grid, NameColumn), (QStringList{"张三", "李四", "赵六"}));
+        QCOMPARE(columnTexts(grid, NameColumn), (QStringList{"张三", "李四", "赵六"}));
         QCOMPARE(grid.view()->currentIndex().row(), 2);
     }
 

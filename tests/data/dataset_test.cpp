@@ -1,5 +1,6 @@
 // The dataset model: when rows reach the file (the batch-save rule), reactions,
 // bookmarks, clones, controls, and what a failed write leaves behind.
+#include "ColumnTexts.h"
 #include "QtPrinters.h"
 #include "TestDatabase.h"
 #include "data/Connection.h"
@@ -40,13 +41,8 @@ protected:
 
     QStringList storedNotes()
     {
-        Dataset read(connection, WriteMode::Batch);
-        read.addSql(QStringLiteral("SELECT CUSCAL_NOTE FROM CUSCAL ORDER BY CUSCAL_ID"));
-        read.open();
-        QStringList notes;
-        for (read.first(); !read.eof(); read.next())
-            notes << read.asString(0);
-        return notes;
+        return testing_support::storedColumn(connection,
+                                             QStringLiteral("SELECT CUSCAL_NOTE FROM CUSCAL ORDER BY CUSCAL_ID"));
     }
 
     TestDatabase db;

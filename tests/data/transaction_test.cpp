@@ -1,6 +1,7 @@
 // The transaction guard: all or nothing at every level, a savepoint inside another
 // guard, the write lock taken only by the outermost, and a dataset's own write joining
 // the command's transaction.
+#include "ColumnTexts.h"
 #include "QtPrinters.h"
 #include "TestDatabase.h"
 #include "data/Connection.h"
@@ -26,13 +27,8 @@ protected:
     }
     QStringList storedGroups()
     {
-        Dataset read(connection, WriteMode::Batch);
-        read.addSql(QStringLiteral("SELECT CUSGUP_NAM FROM CUSGUP WHERE CUSGUP_ID>1 ORDER BY CUSGUP_ID"));
-        read.open();
-        QStringList names;
-        for (read.first(); !read.eof(); read.next())
-            names << read.asString(0);
-        return names;
+        return testing_support::storedColumn(
+            connection, QStringLiteral("SELECT CUSGUP_NAM FROM CUSGUP WHERE CUSGUP_ID>1 ORDER BY CUSGUP_ID"));
     }
 
     TestDatabase db;

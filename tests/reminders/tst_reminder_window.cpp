@@ -1,6 +1,7 @@
 // The reminder window beside the real main window over a real database, with a test
 // clock: which seconds a run of ticks checks, what a due reminder shows, the jump to
 // the task or memo of a row, failing checks, and the window's life with the program.
+#include "ColumnTexts.h"
 #include "MainWindowHarness.h"
 #include "ReminderJumps.h"
 #include "TestDatabase.h"
@@ -71,13 +72,7 @@ struct Harness : testing_support::MainWindowHarness {
         clock.setNow(at(time));
         reminder.Timer1Timer();
     }
-    QStringList titles()
-    {
-        QStringList result;
-        for (int row = 0; row < list().rowCount(); ++row)
-            result << list().cellText(row, 1);
-        return result;
-    }
+    QStringList titles() { return testing_support::columnTexts(list(), 1); }
     // Clicks the first cell of a row as the user does.
     void clickRow(int row)
     {

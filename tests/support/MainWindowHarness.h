@@ -4,6 +4,7 @@
 // application library.
 #pragma once
 
+#include "ColumnTexts.h"
 #include "MainWindow.h"
 #include "TestDatabase.h"
 #include "backup/BackupSettings.h"
@@ -20,15 +21,6 @@
 #include <QtTest>
 
 namespace testing_support {
-
-// The texts of column `column` of `grid`, row by row as displayed.
-inline QStringList columnTexts(const controls::DataGrid &grid, int column)
-{
-    QStringList result;
-    for (int row = 0; row < grid.rowCount(); ++row)
-        result << grid.cellText(row, column);
-    return result;
-}
 
 // Types `text` as key presses into `widget`, also characters without a key of their own.
 inline void typeText(QWidget *widget, const QString &text)
