@@ -288,18 +288,27 @@ void UseScript::deleteGroup()
     });
 }
 
+void UseScript::addRow(const QString &kind, const char *tokenKind, const std::function<data::Dataset &()> &pressNew,
+                       const QString &field)
+{
+    const QString value = token(tokenKind);
+    step({kind, value}, [&] {
+        data::Dataset &rows = pressNew();
+        throwOnErrorBox();
+        rows.setValue(field, value);
+        rows.post();
+        return Words{};
+    });
+}
+
 void UseScript::newTask()
 {
-    const QString item = token("t");
-    step({QStringLiteral("T"), item}, [&] {
+    addRow(QStringLiteral("T"), "t", [this]() -> data::Dataset & {
         harness_->window.RzToolbarButton2Click();
         work::WorkPanel &panel = *harness_->window.workPanel();
         panel.RzToolButton16Click();
-        throwOnErrorBox();
-        panel.taskList().setValue(QStringLiteral("WRKHF_ITEM"), item);
-        panel.taskList().post();
-        return Words{};
-    });
+        return panel.taskList();
+    }, QStringLiteral("WRKHF_ITEM"));
 }
 
 void UseScript::newAttachment()
@@ -329,16 +338,12 @@ void UseScript::newAttachment()
 
 void UseScript::newMemo()
 {
-    const QString title = token("m");
-    step({QStringLiteral("M"), title}, [&] {
+    addRow(QStringLiteral("M"), "m", [this]() -> data::Dataset & {
         harness_->window.RzToolbarButton3Click();
         memos::MemoPanel &panel = *harness_->window.memoPanel();
         panel.RzToolButton8Click();
-        throwOnErrorBox();
-        panel.memoList().setValue(QStringLiteral("NTE_TITLE"), title);
-        panel.memoList().post();
-        return Words{};
-    });
+        return panel.memoList();
+    }, QStringLiteral("NTE_TITLE"));
 }
 
 void UseScript::backUp()

@@ -9,7 +9,12 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
+
+namespace data {
+class Dataset;
+}
 
 namespace testing_support {
 struct MainWindowHarness;
@@ -45,6 +50,10 @@ private:
     void deleteContact();
     void newGroup();
     void deleteGroup();
+    // A new row through a panel's new button (`pressNew` shows the panel, presses it and
+    // gives the panel's list), with a token typed into `field` and posted.
+    void addRow(const QString &kind, const char *tokenKind, const std::function<data::Dataset &()> &pressNew,
+                const QString &field);
     void newTask();
     void newAttachment();
     void newMemo();
