@@ -83,6 +83,13 @@ void Dataset::setSql(const QStringList &lines)
     sql_ = lines;
 }
 
+void Dataset::reopen(const QStringList &lines)
+{
+    close();
+    setSql(lines);
+    open();
+}
+
 void Dataset::setParam(const QString &name, const QVariant &value)
 {
     params_.insert(name, value);

@@ -67,6 +67,9 @@ public:
     // --- opening and closing ---
     void open();  // runs the text, fetches every row, first row current (after-scroll if any row)
     void close(); // before-close reaction first (its error aborts the close), then drops rows and pending work
+    // Runs another text: closes (the before-close reaction may write what the rows hold;
+    // its error keeps the old rows and text), sets the text and opens.
+    void reopen(const QStringList &lines);
     void execSql(); // runs the text as a statement without result rows
     bool isOpen() const { return state_ != DatasetState::Closed; }
     DatasetState state() const { return state_; }

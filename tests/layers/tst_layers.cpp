@@ -13,12 +13,13 @@ namespace {
 const QString kRoot = QStringLiteral(ORCHIDVALE_SOURCE_ROOT);
 
 // The folders of src/ and the folders each may include besides its own: app over the
-// modules, the modules over common, common over controls, controls over data and
-// platform. The modules never include each other; data and platform include nothing of ours.
+// modules, the modules over common, common over controls and the store, controls and
+// the store over data and platform. The modules never include each other; data and
+// platform include nothing of ours.
 const QHash<QString, QStringList> &allowedIncludes()
 {
     static const QStringList base = {QStringLiteral("data"), QStringLiteral("platform")};
-    static const QStringList belowCommon = base + QStringList{QStringLiteral("controls")};
+    static const QStringList belowCommon = base + QStringList{QStringLiteral("controls"), QStringLiteral("store")};
     static const QStringList belowModules = belowCommon + QStringList{QStringLiteral("common")};
     static const QStringList modules = {QStringLiteral("contacts"), QStringLiteral("work"), QStringLiteral("memos"),
                                         QStringLiteral("reminders"), QStringLiteral("backup")};
@@ -26,6 +27,7 @@ const QHash<QString, QStringList> &allowedIncludes()
         {QStringLiteral("data"), {}},
         {QStringLiteral("platform"), {}},
         {QStringLiteral("controls"), base},
+        {QStringLiteral("store"), base},
         {QStringLiteral("common"), belowCommon},
         {QStringLiteral("contacts"), belowModules},
         {QStringLiteral("work"), belowModules},
@@ -35,6 +37,14 @@ const QHash<QString, QStringList> &allowedIncludes()
         {QStringLiteral("app"), belowModules + modules},
     };
     return rules;
+}
+
+// The folders that know no widget: what they hold runs without a screen (the search,
+// import and export work on them off the user-interface thread).
+const QStringList &widgetFreeFolders()
+{
+    static const QStringList folders = {QStringLiteral("data"), QStringLiteral("store")};
+    return folders;
 }
 
 // The C++ sources and headers under `folder`, as paths relative to the root.
@@ -92,6 +102,7 @@ private slots:
     void includesFollowLayers();
     void platformCallsStayInPlatform_data();
     void platformCallsStayInPlatform();
+    void widgetFreeFoldersUseNoWidgets();
 };
 
 void TestLayers::includesFollowLayers_data()
@@ -163,6 +174,25 @@ void TestLayers::platformCallsStayInPlatform()
             for (const Line &line : codeLines(file))
                 if (call.match(line.text).hasMatch())
                     wrong << QStringLiteral("%1:%2: %3").arg(file).arg(line.number).arg(line.text.trimmed());
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char('\n'))));
+}
+
+// No widget, widget header or widget library reaches the widget-free folders.
+void TestLayers::widgetFreeFoldersUseNoWidgets()
+{
+    static const QRegularExpression widgets(
+        QStringLiteral("#\\s*include\\s*<(QtWidgets/[^>]*|QWidget|QDialog|QApplication|QMessageBox|QLabel|QAbstract\\w*View)>|"
+                       "\\bQ(Widget|Dialog|Application)\\b|Qt6?::Widgets"));
+    QStringList wrong;
+    for (const QString &folder : widgetFreeFolders()) {
+        QStringList files = sources(QStringLiteral("src/") + folder);
+        if (QFile::exists(kRoot + QStringLiteral("/src/%1/CMakeLists.txt").arg(folder)))
+            files << QStringLiteral("src/%1/CMakeLists.txt").arg(folder);
+        for (const QString &file : files)
+            for (const Line &line : codeLines(file))
+                if (widgets.match(line.text).hasMatch())
+                    wrong << QStringLiteral("%1:%2: %3").arg(file).arg(line.number).arg(line.text.trimmed());
+    }
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char('\n'))));
 }
 
