@@ -1,5 +1,5 @@
-// The commands of a group tree. Every read and statement goes through the scratch
-// query; each command runs under the standard error box, so an engine error ends it at
+// The commands of a group tree. Every read and statement goes through the group store;
+// each command runs under the standard error box, so an engine error ends it at
 // the failing step and leaves the tree as the database is: a failed insert adds no
 // node, a failed rename keeps the old text, a failed delete keeps the node.
 #include "GroupTreeCommands.h"
@@ -7,10 +7,7 @@
 #include "GroupLoader.h"
 #include "controls/ControlPictures.h"
 #include "controls/GroupTree.h"
-#include "data/Connection.h"
-#include "data/ScratchQuery.h"
-#include "data/SqlText.h"
-#include "data/Transaction.h"
+#include "data/Dataset.h"
 #include "platform/Guard.h"
 #include "platform/MessageBoxes.h"
 
@@ -35,21 +32,21 @@ QString GroupTreeCommands::newGroupText()
 
 GroupTreeCommands::Settings GroupTreeCommands::contactSettings()
 {
-    return {QStringLiteral("CUSGUP"), QStringLiteral("CUSHF"), QStringLiteral("CUSHF_GUP_ID"),
+    return {store::GroupTables::contactGroups(),
             QStringLiteral("该分组下面还有客户资料，是否删除该分组及其下面所有客户资料？"), QStringLiteral("新增客户"),
             QStringLiteral("PopupMenu1")};
 }
 
 GroupTreeCommands::Settings GroupTreeCommands::memoSettings()
 {
-    return {QStringLiteral("NTEGUP"), QStringLiteral("NTE"), QStringLiteral("NTE_GUP_ID"),
+    return {store::GroupTables::memoGroups(),
             QStringLiteral("该分组下面还有备忘录资料，是否删除该分组及其下面所有备忘录资料？"), QStringLiteral("新增备忘录"),
             QStringLiteral("PopupMenu2")};
 }
 
 GroupTreeCommands::GroupTreeCommands(GroupTree &tree, data::ScratchQuery &scratch, Boxes &boxes, QWidget *owner,
                                      Settings settings)
-    : tree_(tree), scratch_(scratch), boxes_(boxes), owner_(owner), settings_(std::move(settings))
+    : tree_(tree), groups_(scratch, settings), boxes_(boxes), owner_(owner), settings_(std::move(settings))
 {
     menu_ = new QMenu(&tree_);
     menu_->setObjectName(settings_.menuName);
@@ -86,7 +83,7 @@ QModelIndex GroupTreeCommands::buildNodes()
     // stays (with whatever was added) also when the read fails.
     tree_.rebuild([&] {
         const QModelIndex root = tree_.addNode({}, rootText(), kRootGroupId, int(TreePicture::Root));
-        const data::Dataset &groups = scratch_.read(QStringLiteral("SELECT * FROM ") + table);
+        const data::Dataset &groups = groups_.allGroups();
         LoadGroupLevel(kRootGroupId, root, tree_, table, groups);
     });
     tree_.expandAll();
@@ -131,12 +128,8 @@ void GroupTreeCommands::addGroup()
         const QModelIndex parent = tree_.selectedNode();
         if (!parent.isValid())
             return;
-        const QString &table = settings_.groupTable;
-        scratch_.execute(QStringLiteral("INSERT INTO %1(%1_PAR_ID,%1_NAM) VALUES(").arg(table)
-                         + QString::number(GroupTree::groupId(parent)) + QLatin1Char(',')
-                         + data::sqlQuoted(newGroupText()) + QLatin1Char(')'));
         // The id is read back before the node is made, so no node ever lacks its group.
-        const qint64 id = scratch_.newGroupId(table);
+        const qint64 id = groups_.addGroup(GroupTree::groupId(parent), newGroupText());
         const QModelIndex node = tree_.addNode(parent, newGroupText(), id, int(TreePicture::ClosedFolder));
         tree_.selectNode(node);
         tree_.expandAll();
@@ -165,23 +158,15 @@ void GroupTreeCommands::deleteGroup()
                        Boxes::Icon::Exclamation);
             return;
         }
-        const QString id = QString::number(GroupTree::groupId(node));
-        const QString rowsOfGroup = QStringLiteral(" WHERE ") + settings_.rowsGroupColumn + QLatin1Char('=') + id;
-        const int rows = scratch_.read(QStringLiteral("SELECT * FROM ") + settings_.rowsTable + rowsOfGroup).recordCount();
+        const qint64 id = GroupTree::groupId(node);
+        const int rows = groups_.itemCount(id);
         const QString question = rows == 0 ? QStringLiteral("确定要删除该分组吗？") : settings_.rowsQuestion;
         if (boxes_.ask(owner_.data(), QStringLiteral("删除确认"), question, Boxes::OkCancel, Boxes::Icon::Exclamation)
             != Boxes::Button::Ok)
             return;
         if (beforeDelete_)
             beforeDelete_();
-        // The rows go only together with their group: when the group's own row cannot
-        // be deleted, its rows are kept as well.
-        data::Transaction transaction(scratch_.dataset().connection());
-        if (rows > 0)
-            scratch_.execute(QStringLiteral("DELETE FROM ") + settings_.rowsTable + rowsOfGroup);
-        const QString &table = settings_.groupTable;
-        scratch_.execute(QStringLiteral("DELETE FROM %1 WHERE %1_ID=").arg(table) + id);
-        transaction.commit();
+        groups_.deleteGroupWithItems(id, rows);
         tree_.removeNode(node);
     });
 }
@@ -196,12 +181,7 @@ void GroupTreeCommands::selectionChanged(const QModelIndex &node)
 
 void GroupTreeCommands::nodeEdited(const QModelIndex &node, const QString &newText)
 {
-    const QString &table = settings_.groupTable;
-    const bool stored = guarded([&] {
-        data::refuseNul(newText, QStringLiteral("分组名称"));
-        scratch_.execute(QStringLiteral("UPDATE %1 SET %1_NAM=").arg(table) + data::sqlQuoted(newText)
-                         + QStringLiteral(" WHERE %1_ID=").arg(table) + QString::number(GroupTree::groupId(node)));
-    });
+    const bool stored = guarded([&] { groups_.renameGroup(GroupTree::groupId(node), newText); });
     if (!stored)
         tree_.rejectEdit();
 }

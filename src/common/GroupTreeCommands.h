@@ -1,9 +1,12 @@
 // The behaviour of one group tree: building it from its group table, the commands add,
-// rename and delete group with their statements and questions, the context menu, and
-// the reaction the tree's module attaches to a change of the selected group. One
-// object per tree, owned by the main window; it uses (never owns) the tree, the scratch
-// query and the message boxes, and owns the context menu it installs on the tree.
+// rename and delete group with their questions (the store sends the statements), the
+// context menu, and the reaction the tree's module attaches to a change of the selected
+// group. One object per tree, owned by the main window; it uses (never owns) the tree,
+// the scratch query and the message boxes, and owns the context menu it installs on the
+// tree and the tree's group store.
 #pragma once
+
+#include "store/GroupStore.h"
 
 #include <QObject>
 #include <QPointer>
@@ -28,11 +31,8 @@ class MessageBoxes;
 
 namespace common {
 
-// What tells the contact tree from the memo tree.
-struct GroupTreeSettings {
-    QString groupTable;      // the groups: CUSGUP or NTEGUP
-    QString rowsTable;       // the rows filed in the groups: CUSHF or NTE
-    QString rowsGroupColumn; // the rows' group column: CUSHF_GUP_ID or NTE_GUP_ID
+// What tells the contact tree from the memo tree: its tables and its texts.
+struct GroupTreeSettings : store::GroupTables {
     QString rowsQuestion;    // asked before deleting a group that still holds rows
     QString newRowCaption;   // the context menu's second item
     QString menuName;        // the context menu's objectName
@@ -109,7 +109,7 @@ private:
     bool guarded(const std::function<void()> &action);
 
     controls::GroupTree &tree_;
-    data::ScratchQuery &scratch_;
+    store::GroupStore groups_;
     platform::MessageBoxes &boxes_;
     QPointer<QWidget> owner_;             // owns the boxes; may go first
     Settings settings_;
