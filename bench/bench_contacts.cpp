@@ -97,7 +97,7 @@ void BM_Contacts_SelectGroup(benchmark::State &state)
 {
     ContactsWindow &w = contactsWindow();
     for (auto _ : state) {
-        w.panel->tvwFoldersChange(kGroup);
+        w.panel->listGroup(kGroup);
         QCoreApplication::processEvents();
     }
     if (!w.groupShown())
@@ -111,7 +111,7 @@ void BM_Contacts_SelectGroup(benchmark::State &state)
 void BM_Contacts_SelectGroup_RawReadAndBestFit(benchmark::State &state)
 {
     ContactsWindow &w = contactsWindow();
-    w.panel->tvwFoldersChange(kGroup);
+    w.panel->listGroup(kGroup);
     QCoreApplication::processEvents();
     if (!w.groupShown()) {
         state.SkipWithError("the group's list is not loaded");
@@ -142,7 +142,7 @@ void BM_Contacts_SearchByName(benchmark::State &state)
     w.panel->searchField()->setCurrentIndex(kNameItem);
     w.panel->searchText()->setText(kNameText);
     bench::measurePanelSearch(
-        state, [&] { w.panel->btn_FoundClick(); }, [&] { return w.panel->contactList().recordCount(); }, w.boxes,
+        state, [&] { w.panel->search(); }, [&] { return w.panel->contactList().recordCount(); }, w.boxes,
         w.db.contents().contacts);
 }
 

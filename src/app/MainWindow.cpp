@@ -525,7 +525,7 @@ void TFrm_Main::showDatabaseAgain()
         if (groupKept)
             gb_Cus_->openContactList();
         else
-            gb_Cus_->tvwFoldersChange(common::GroupTreeCommands::kRootGroupId);
+            gb_Cus_->listGroup(common::GroupTreeCommands::kRootGroupId);
     });
     EnableDataControls();
 }

@@ -1,5 +1,4 @@
-// The contact logs: three batch datasets that always hold the rows of one contact (or
-// none), their write reactions, the three tab pages and the toolbar commands. Every
+// The contact logs: the three tab pages over the log store and the toolbar commands. Every
 // command a button or a double click starts runs under the standard error box, so an
 // engine error ends it at the failing step.
 #include "ContactLogs.h"
@@ -14,7 +13,6 @@
 #include "controls/DataGrid.h"
 #include "controls/PanelToolBar.h"
 #include "data/Dataset.h"
-#include "data/OwnedRows.h"
 #include "platform/Clock.h"
 #include "platform/FileDialog.h"
 #include "platform/Guard.h"
@@ -30,13 +28,14 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <vector>
+
 namespace contacts {
 
 using Boxes = platform::MessageBoxes;
-using controls::ColumnKind;
 using controls::DataGrid;
 using data::Dataset;
-using data::Reaction;
+using store::ContactLog;
 
 namespace {
 
@@ -71,28 +70,8 @@ QSplitter *editorsAboveGrid(QWidget *editors, DataGrid *grid, int editorsHeight)
 
 ContactLogs::ContactLogs(data::Connection &connection, Boxes &boxes, platform::FileDialog &fileDialog,
                          platform::Shell &shell, platform::Clock &clock, QWidget *owner)
-    : boxes_(boxes), fileDialog_(fileDialog), shell_(shell), clock_(clock), owner_(owner)
+    : boxes_(boxes), fileDialog_(fileDialog), shell_(shell), clock_(clock), owner_(owner), store_(connection)
 {
-    calls_.dataset = std::make_unique<Dataset>(connection, data::WriteMode::Batch, QStringLiteral("CUSCAL_Quy"));
-    visits_.dataset = std::make_unique<Dataset>(connection, data::WriteMode::Batch, QStringLiteral("CUSVST_Quy"));
-    files_.dataset = std::make_unique<Dataset>(connection, data::WriteMode::Batch, QStringLiteral("CUSFLE_Quy"));
-    setUpLog(calls_, QStringLiteral("CUSCAL_CDE"), QStringLiteral("SELECT * FROM CUSCAL WHERE CUSCAL_CDE="),
-             QStringLiteral("select * from CUSCAL WHERE 1=0"));
-    setUpLog(visits_, QStringLiteral("CUSVST_CDE"), QStringLiteral("SELECT * FROM CUSVST WHERE CUSVST_CDE="),
-             QStringLiteral("select * from CUSVST WHERE 1=0"));
-    setUpLog(files_, QStringLiteral("CUSFLE_CDE"), QStringLiteral("select * from CUSFLE WHERE CUSFLE_CDE="),
-             QStringLiteral("select * from CUSFLE WHERE 1=0"));
-
-    // Calls and visits reach the database as soon as a row is posted, and a row still
-    // being edited (or one whose write failed) is written before the log closes.
-    for (Log *log : {&calls_, &visits_}) {
-        log->dataset->setReaction(Reaction::AfterPost, [](Dataset &d) { d.writePendingRows(); });
-        log->dataset->setReaction(Reaction::BeforeClose, [](Dataset &d) {
-            if (d.hasUnwrittenChanges())
-                d.writePendingRows();
-        });
-    }
-
     buildCallPage();
     buildVisitPage();
     buildFilePage();
@@ -107,28 +86,12 @@ ContactLogs::~ContactLogs()
     delete filePage_.data();
 }
 
-void ContactLogs::setUpLog(Log &log, const QString &codeField, const QString &contactStatement,
-                           const QString &emptyStatement)
-{
-    log.codeField = codeField;
-    log.contactStatement = contactStatement;
-    log.emptyStatement = emptyStatement;
-    // Every new row, from a command, an editor or the grid's keyboard, belongs to the
-    // contact whose rows the log shows.
-    log.dataset->setReaction(Reaction::NewRecord, [&log](Dataset &d) {
-        if (log.contactCode)
-            d.setValue(log.codeField, *log.contactCode);
-    });
-}
-
 // --- reloading ---
 
 void ContactLogs::reload(std::optional<qint64> contactCode)
 {
     try {
-        reloadLog(calls_, contactCode);
-        reloadLog(visits_, contactCode);
-        reloadLog(files_, contactCode);
+        store_.showContact(contactCode);
     } catch (...) {
         updateEditability(); // as far as the logs were reloaded
         throw;
@@ -136,98 +99,79 @@ void ContactLogs::reload(std::optional<qint64> contactCode)
     updateEditability();
 }
 
-void ContactLogs::reloadLog(Log &log, std::optional<qint64> contactCode)
-{
-    Dataset &d = *log.dataset;
-    d.close(); // runs the write before close; its error keeps the old rows and contact
-    log.contactCode.reset();
-    d.clearSql();
-    d.addSql(contactCode ? log.contactStatement + QString::number(*contactCode) : log.emptyStatement);
-    d.open();
-    log.contactCode = contactCode;
-}
-
 // The grids' own editing works only while their log belongs to a contact: a row typed
 // into an empty log without one would be stored for nobody. (The editors need no such
 // rule: without a contact the log is empty, and they have no row to edit.)
 void ContactLogs::updateEditability()
 {
-    if (calls_.grid)
-        calls_.grid->setEditable(calls_.contactCode.has_value());
-    if (visits_.grid) {
-        visits_.grid->setEditable(visits_.contactCode.has_value());
-        visits_.grid->setKeyboardInsert(visits_.contactCode.has_value());
+    if (callGrid_)
+        callGrid_->setEditable(store_.contactOf(ContactLog::Calls).has_value());
+    if (visitGrid_) {
+        visitGrid_->setEditable(store_.contactOf(ContactLog::Visits).has_value());
+        visitGrid_->setKeyboardInsert(store_.contactOf(ContactLog::Visits).has_value());
     }
 }
 
-// Whether the log's current row is one its grid shows; what the commands act on.
-bool ContactLogs::showsRow(const Log &log)
+controls::DataGrid *ContactLogs::gridOf(ContactLog log) const
 {
-    return log.grid ? log.grid->showsCurrentRow() : log.dataset->isOpen() && log.dataset->currentRow() >= 0;
+    switch (log) {
+    case ContactLog::Calls:
+        return callGrid_;
+    case ContactLog::Visits:
+        return visitGrid_;
+    case ContactLog::Files:
+        return fileGrid_;
+    }
+    return nullptr;
 }
 
-// The editors show the row the grid shows as current, and nothing while it shows none.
-void ContactLogs::bindEditors(const Log &log,
-                              const std::vector<std::pair<controls::BoundEditor *, QString>> &editors)
+bool ContactLogs::showsRow(ContactLog log)
 {
-    for (const auto &[editor, field] : editors) {
-        editor->setErrorHandler([this](const QString &message) { reportError(message); });
-        editor->bind(log.dataset.get(), field);
-    }
+    const DataGrid *grid = gridOf(log);
+    const Dataset &d = store_.log(log);
+    return grid ? grid->showsCurrentRow() : d.isOpen() && d.currentRow() >= 0;
 }
 
 // --- commands ---
 
-void ContactLogs::BtnInsertRecordClick()
+void ContactLogs::addCall()
 {
-    addDatedRow(calls_, QStringLiteral("CUSCAL_DTE"));
+    addDatedRow(ContactLog::Calls);
 }
 
-void ContactLogs::BtnDeleteRecordClick()
+void ContactLogs::deleteCall()
 {
-    deleteCurrentRow(calls_);
+    deleteCurrentRow(ContactLog::Calls);
 }
 
-void ContactLogs::RzToolButton1Click()
+void ContactLogs::addVisit()
 {
-    addDatedRow(visits_, QStringLiteral("CUSVST_DTE"));
+    addDatedRow(ContactLog::Visits);
 }
 
-void ContactLogs::RzToolButton2Click()
+void ContactLogs::deleteVisit()
 {
-    deleteCurrentRow(visits_);
+    deleteCurrentRow(ContactLog::Visits);
 }
 
-void ContactLogs::RzToolButton4Click()
+void ContactLogs::addFile()
 {
-    if (!files_.contactCode)
+    if (!store_.contactOf(ContactLog::Files))
         return;
     const std::optional<QString> chosen = common::chooseAttachment(fileDialog_, boxes_, owner_);
-    if (!chosen || !files_.contactCode)
-        return;
-    Dataset &d = *files_.dataset;
-    const data::OwnerRow contact{QStringLiteral("CUSHF"), QStringLiteral("CUSHF_CDE"), *files_.contactCode};
-    try {
-        data::addToOwnerRow(d.connection(), contact, [&] {
-            d.append();
-            d.setValue(QStringLiteral("CUSFLE_FILE_NAM"), *chosen);
-            d.writePendingRows();
-        });
-    } catch (...) {
-        reloadLog(files_, files_.contactCode); // shows what the file holds: the row was not added
-        throw;
-    }
+    if (chosen)
+        store_.addFile(*chosen); // nothing when the logs lost their contact meanwhile
 }
 
-void ContactLogs::RzToolButton5Click()
+void ContactLogs::deleteFile()
 {
-    deleteCurrentRow(files_); // the reference only: the file stays on disk
+    deleteCurrentRow(ContactLog::Files); // the reference only: the file stays on disk
 }
 
-void ContactLogs::cxGridDBTableView5CellDblClick()
+void ContactLogs::openCurrentFile()
 {
-    const Dataset &d = *files_.dataset;
-    if (!showsRow(files_))
+    const Dataset &d = store_.log(ContactLog::Files);
+    if (!showsRow(ContactLog::Files))
         return;
     const QString path = d.asString(QStringLiteral("CUSFLE_FILE_NAM"));
     if (!path.isEmpty())
@@ -235,25 +179,18 @@ void ContactLogs::cxGridDBTableView5CellDblClick()
 }
 
 // A row dated today, without a time of day, stored at once with its other fields empty.
-void ContactLogs::addDatedRow(Log &log, const QString &dateField)
+void ContactLogs::addDatedRow(ContactLog log)
 {
-    if (!log.contactCode)
-        return;
-    Dataset &d = *log.dataset;
-    d.append();
-    d.setValue(dateField, clock_.now().date());
-    d.writePendingRows();
+    store_.addDatedRow(log, clock_.now().date());
 }
 
-void ContactLogs::deleteCurrentRow(Log &log)
+void ContactLogs::deleteCurrentRow(ContactLog log)
 {
-    Dataset &d = *log.dataset;
     if (!showsRow(log)) // an empty log, or one whose grid shows no row
         return;
     if (!confirmDelete(common::kRowDeleteQuestion))
         return;
-    d.deleteRow();
-    d.writePendingRows();
+    store_.deleteCurrentRow(log);
 }
 
 bool ContactLogs::confirmDelete(const QString &question)
@@ -274,6 +211,92 @@ void ContactLogs::connectCommand(QToolButton *button, void (ContactLogs::*comman
 
 // --- pages ---
 
+QToolBar *ContactLogs::makeCommandBar(QWidget *parent, const QString &addName, void (ContactLogs::*add)(),
+                                      const QString &deleteName, void (ContactLogs::*remove)())
+{
+    QToolBar *bar = controls::makePanelToolBar(parent);
+    connectCommand(controls::addToolButton(bar, addName, controls::ToolPicture::New, QStringLiteral("新增")), add);
+    connectCommand(controls::addToolButton(bar, deleteName, controls::ToolPicture::Delete, QStringLiteral("删除")),
+                   remove);
+    return bar;
+}
+
+// Each field not beside the one before it starts a row: its caption, then its editor,
+// across the row unless the next field shares it. A memo's row takes the height left.
+// The editors show the row the grid shows as current, and nothing while it shows none.
+void ContactLogs::addEditors(ContactLog log, std::span<const LogField> fields, QWidget *area, QGridLayout &form)
+{
+    // Made in the table's order, which is their tab order, before their captions.
+    std::vector<controls::BoundEditor *> editors;
+    for (const LogField &field : fields) {
+        controls::BoundEditor *editor = makeEditor(field, area);
+        editor->setObjectName(QString::fromUtf16(field.editorName));
+        if (field.editorWidth > 0)
+            editor->setFixedWidth(field.editorWidth);
+        if (!editors.empty())
+            QWidget::setTabOrder(editors.back(), editor);
+        editors.push_back(editor);
+    }
+    int row = -1;
+    for (size_t index = 0; index < fields.size(); ++index) {
+        const LogField &field = fields[index];
+        controls::BoundEditor *editor = editors[index];
+        QLabel *caption = captionFor(editor, field.captionText(), area);
+        if (field.besidePrevious) {
+            form.addWidget(caption, row, 2);
+            form.addWidget(editor, row, 3);
+            continue;
+        }
+        ++row;
+        const bool memo = field.editor == LogEditorKind::Memo;
+        form.addWidget(caption, row, 0, memo ? Qt::AlignTop : Qt::Alignment());
+        const bool sharesRow = index + 1 < fields.size() && fields[index + 1].besidePrevious;
+        form.addWidget(editor, row, 1, 1, sharesRow ? 1 : 4);
+        if (memo)
+            form.setRowStretch(row, 1);
+    }
+    form.setColumnStretch(4, 1);
+    for (size_t index = 0; index < fields.size(); ++index) {
+        editors[index]->setErrorHandler([this](const QString &message) { reportError(message); });
+        editors[index]->bind(&store_.log(log), fields[index].columnName());
+    }
+}
+
+controls::BoundEditor *ContactLogs::makeEditor(const LogField &field, QWidget *parent)
+{
+    switch (field.editor) {
+    case LogEditorKind::Date: {
+        auto *date = new controls::BoundDateEdit(controls::BoundDateEdit::Kind::Date, parent);
+        date->setClock([this] { return clock_.now(); });
+        return date;
+    }
+    case LogEditorKind::Time:
+        return new controls::BoundTimeEdit(parent);
+    case LogEditorKind::List: {
+        auto *list = new controls::BoundComboBox(controls::BoundComboBox::ListStyle::Fixed, parent);
+        list->setItems(field.items);
+        return list;
+    }
+    case LogEditorKind::Memo:
+        return new controls::BoundMemo(parent);
+    case LogEditorKind::Text:
+    case LogEditorKind::None:
+        break;
+    }
+    return new controls::BoundTextEdit(parent);
+}
+
+DataGrid *ContactLogs::makeGrid(std::span<const LogField> fields, const QString &name, QWidget *parent)
+{
+    auto *grid = new DataGrid(parent);
+    grid->view()->setObjectName(name);
+    for (const LogField &field : fields)
+        grid->addColumn({.caption = field.gridCaptionText(), .fieldName = field.columnName(), .width = field.gridWidth,
+                         .kind = field.gridKind, .objectName = QString::fromUtf16(field.gridName)});
+    grid->setErrorHandler([this](const QString &message) { reportError(message); });
+    return grid;
+}
+
 void ContactLogs::buildCallPage()
 {
     auto *page = new QWidget;
@@ -283,55 +306,19 @@ void ContactLogs::buildCallPage()
     auto *top = new QWidget;
     auto *topLayout = new QVBoxLayout(top);
     topLayout->setContentsMargins(0, 0, 0, 0);
-    QToolBar *bar = controls::makePanelToolBar(top);
-    connectCommand(controls::addToolButton(bar, QStringLiteral("BtnInsertRecord"), controls::ToolPicture::New,
-                                           QStringLiteral("新增")),
-                   &ContactLogs::BtnInsertRecordClick);
-    connectCommand(controls::addToolButton(bar, QStringLiteral("BtnDeleteRecord"), controls::ToolPicture::Delete,
-                                           QStringLiteral("删除")),
-                   &ContactLogs::BtnDeleteRecordClick);
-    topLayout->addWidget(bar);
+    topLayout->addWidget(makeCommandBar(top, QStringLiteral("BtnInsertRecord"), &ContactLogs::addCall,
+                                        QStringLiteral("BtnDeleteRecord"), &ContactLogs::deleteCall));
 
     auto *editors = new QWidget(top);
     auto *form = new QGridLayout(editors);
     form->setContentsMargins(6, 2, 6, 6);
-
-    auto *date = new controls::BoundDateEdit(controls::BoundDateEdit::Kind::Date, editors);
-    date->setObjectName(QStringLiteral("de_CUSCAL_DTE"));
-    date->setClock([this] { return clock_.now(); });
-    date->setFixedWidth(120);
-    auto *type = new controls::BoundComboBox(controls::BoundComboBox::ListStyle::Fixed, editors);
-    type->setObjectName(QStringLiteral("cb_CUSCAL_TYP"));
-    type->setItems({QStringLiteral("呼出"), QStringLiteral("呼入")});
-    type->setFixedWidth(100);
-    auto *note = new controls::BoundMemo(editors);
-    note->setObjectName(QStringLiteral("me_CUSCAL_NOTE"));
-
-    form->addWidget(captionFor(date, QStringLiteral("通话日期"), editors), 0, 0);
-    form->addWidget(date, 0, 1);
-    form->addWidget(captionFor(type, QStringLiteral("通话类型"), editors), 0, 2);
-    form->addWidget(type, 0, 3);
-    form->setColumnStretch(4, 1);
-    form->addWidget(captionFor(note, QStringLiteral("通话摘要"), editors), 1, 0, Qt::AlignTop);
-    form->addWidget(note, 1, 1, 1, 4);
-    form->setRowStretch(1, 1);
+    addEditors(ContactLog::Calls, callLogFields(), editors, *form);
     topLayout->addWidget(editors, 1);
 
-    auto *grid = new DataGrid;
-    calls_.grid = grid;
-    grid->view()->setObjectName(QStringLiteral("GV_CUSCAL"));
-    grid->addColumn({.caption = QStringLiteral("通话日期"), .fieldName = QStringLiteral("CUSCAL_DTE"), .width = 71,
-                     .kind = ColumnKind::Date, .objectName = QStringLiteral("GV_CUSCALColumn1")});
-    grid->addColumn({.caption = QStringLiteral("通话类型"), .fieldName = QStringLiteral("CUSCAL_TYP"), .width = 70,
-                     .objectName = QStringLiteral("GV_CUSCALColumn2")});
-    grid->addColumn({.caption = QStringLiteral("通话摘要"), .fieldName = QStringLiteral("CUSCAL_NOTE"), .width = 547,
-                     .kind = ColumnKind::Memo, .objectName = QStringLiteral("GV_CUSCALColumn3")});
-    grid->setErrorHandler([this](const QString &message) { reportError(message); });
+    DataGrid *grid = makeGrid(callLogFields(), QStringLiteral("GV_CUSCAL"), nullptr);
+    callGrid_ = grid;
     grid->setToday([this] { return clock_.now().date(); });
-    grid->setDataset(calls_.dataset.get());
-    bindEditors(calls_, {{date, QStringLiteral("CUSCAL_DTE")},
-                         {type, QStringLiteral("CUSCAL_TYP")},
-                         {note, QStringLiteral("CUSCAL_NOTE")}});
+    grid->setDataset(&store_.log(ContactLog::Calls));
 
     auto *layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -344,74 +331,21 @@ void ContactLogs::buildVisitPage()
     page->setObjectName(QStringLiteral("VisitLogPage"));
     visitPage_ = page;
 
-    QToolBar *bar = controls::makePanelToolBar(page);
-    connectCommand(controls::addToolButton(bar, QStringLiteral("RzToolButton1"), controls::ToolPicture::New,
-                                           QStringLiteral("新增")),
-                   &ContactLogs::RzToolButton1Click);
-    connectCommand(controls::addToolButton(bar, QStringLiteral("RzToolButton2"), controls::ToolPicture::Delete,
-                                           QStringLiteral("删除")),
-                   &ContactLogs::RzToolButton2Click);
+    QToolBar *bar = makeCommandBar(page, QStringLiteral("RzToolButton1"), &ContactLogs::addVisit,
+                                   QStringLiteral("RzToolButton2"), &ContactLogs::deleteVisit);
 
     auto *box = new QGroupBox;
     auto *form = new QGridLayout(box);
     form->setContentsMargins(6, 6, 6, 6);
+    addEditors(ContactLog::Visits, visitLogFields(), box, *form);
 
-    auto *date = new controls::BoundDateEdit(controls::BoundDateEdit::Kind::Date, box);
-    date->setObjectName(QStringLiteral("de_CUSVST_DTE"));
-    date->setClock([this] { return clock_.now(); });
-    date->setFixedWidth(120);
-    auto *time = new controls::BoundTimeEdit(box);
-    time->setObjectName(QStringLiteral("te_CUSVST_TME"));
-    time->setFixedWidth(90);
-    auto *ours = new controls::BoundTextEdit(box);
-    ours->setObjectName(QStringLiteral("te_CUSVST_ME"));
-    auto *theirs = new controls::BoundTextEdit(box);
-    theirs->setObjectName(QStringLiteral("te_CUSVST_HE"));
-    auto *note = new controls::BoundMemo(box);
-    note->setObjectName(QStringLiteral("me_CUSVST_NOTE"));
-
-    form->addWidget(captionFor(date, QStringLiteral("拜访日期"), box), 0, 0);
-    form->addWidget(date, 0, 1);
-    form->addWidget(captionFor(time, QStringLiteral("时间"), box), 0, 2);
-    form->addWidget(time, 0, 3);
-    form->setColumnStretch(4, 1);
-    form->addWidget(captionFor(ours, QStringLiteral("我方人员"), box), 1, 0);
-    form->addWidget(ours, 1, 1, 1, 4);
-    form->addWidget(captionFor(theirs, QStringLiteral("对方人员"), box), 2, 0);
-    form->addWidget(theirs, 2, 1, 1, 4);
-    form->addWidget(captionFor(note, QStringLiteral("拜访摘要"), box), 3, 0, Qt::AlignTop);
-    form->addWidget(note, 3, 1, 1, 4);
-    form->setRowStretch(3, 1);
-
-    QWidget::setTabOrder(date, time);
-    QWidget::setTabOrder(time, ours);
-    QWidget::setTabOrder(ours, theirs);
-    QWidget::setTabOrder(theirs, note);
-
-    auto *grid = new DataGrid;
-    visits_.grid = grid;
-    grid->view()->setObjectName(QStringLiteral("GV_CUSVST"));
-    grid->addColumn({.caption = QStringLiteral("拜访日期"), .fieldName = QStringLiteral("CUSVST_DTE"), .width = 71,
-                     .kind = ColumnKind::Date, .objectName = QStringLiteral("GV_CUSVSTColumn1")});
-    grid->addColumn({.caption = QStringLiteral("时间"), .fieldName = QStringLiteral("CUSVST_TME"), .width = 90,
-                     .kind = ColumnKind::Time, .objectName = QStringLiteral("GV_CUSVSTColumn2")});
-    grid->addColumn({.caption = QStringLiteral("我方人员"), .fieldName = QStringLiteral("CUSVST_ME"), .width = 90,
-                     .objectName = QStringLiteral("GV_CUSVSTColumn3")});
-    grid->addColumn({.caption = QStringLiteral("客户方人员"), .fieldName = QStringLiteral("CUSVST_HE"), .width = 110,
-                     .objectName = QStringLiteral("GV_CUSVSTColumn4")});
-    grid->addColumn({.caption = QStringLiteral("拜访摘要"), .fieldName = QStringLiteral("CUSVST_NOTE"), .width = 294,
-                     .kind = ColumnKind::Memo, .objectName = QStringLiteral("GV_CUSVSTColumn5")});
-    grid->setErrorHandler([this](const QString &message) { reportError(message); });
+    DataGrid *grid = makeGrid(visitLogFields(), QStringLiteral("GV_CUSVST"), nullptr);
+    visitGrid_ = grid;
     grid->setToday([this] { return clock_.now().date(); });
     // The grid's own keyboard delete asks its own question and stores the deletion at once.
     grid->setKeyboardDelete(true);
     grid->setConfirmHandler([this](const QString &question) { return confirmDelete(question); });
-    grid->setDataset(visits_.dataset.get());
-    bindEditors(visits_, {{date, QStringLiteral("CUSVST_DTE")},
-                          {time, QStringLiteral("CUSVST_TME")},
-                          {ours, QStringLiteral("CUSVST_ME")},
-                          {theirs, QStringLiteral("CUSVST_HE")},
-                          {note, QStringLiteral("CUSVST_NOTE")}});
+    grid->setDataset(&store_.log(ContactLog::Visits));
 
     auto *layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -426,23 +360,13 @@ void ContactLogs::buildFilePage()
     page->setObjectName(QStringLiteral("FileLogPage"));
     filePage_ = page;
 
-    QToolBar *bar = controls::makePanelToolBar(page);
-    connectCommand(controls::addToolButton(bar, QStringLiteral("RzToolButton4"), controls::ToolPicture::New,
-                                           QStringLiteral("新增")),
-                   &ContactLogs::RzToolButton4Click);
-    connectCommand(controls::addToolButton(bar, QStringLiteral("RzToolButton5"), controls::ToolPicture::Delete,
-                                           QStringLiteral("删除")),
-                   &ContactLogs::RzToolButton5Click);
+    QToolBar *bar = makeCommandBar(page, QStringLiteral("RzToolButton4"), &ContactLogs::addFile,
+                                   QStringLiteral("RzToolButton5"), &ContactLogs::deleteFile);
 
-    auto *grid = new DataGrid(page);
-    files_.grid = grid;
-    grid->view()->setObjectName(QStringLiteral("cxGridDBTableView5"));
-    grid->addColumn({.caption = QStringLiteral("文件路径"), .fieldName = QStringLiteral("CUSFLE_FILE_NAM"), .width = 681,
-                     .objectName = QStringLiteral("cxGridDBTableView5Column1")});
-    grid->setErrorHandler([this](const QString &message) { reportError(message); });
-    grid->setDataset(files_.dataset.get());
-    connect(grid, &DataGrid::cellDoubleClicked, this,
-            platform::guarded(boxes_, owner_, [this] { cxGridDBTableView5CellDblClick(); }));
+    DataGrid *grid = makeGrid(fileLogFields(), QStringLiteral("cxGridDBTableView5"), page);
+    fileGrid_ = grid;
+    grid->setDataset(&store_.log(ContactLog::Files));
+    connect(grid, &DataGrid::cellDoubleClicked, this, platform::guarded(boxes_, owner_, [this] { openCurrentFile(); }));
 
     auto *layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);

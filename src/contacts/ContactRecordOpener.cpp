@@ -1,34 +1,12 @@
 // ContactRecordOpener: preparing, running and following up the contact record dialog.
 #include "ContactRecordOpener.h"
 
-#include "CusInfo.h"
+#include "ContactRecordDialog.h"
 
 #include "controls/GroupTree.h"
-#include "data/DbError.h"
+#include "store/ContactStore.h"
 
 namespace contacts {
-
-namespace {
-
-const QString kCodeField = QStringLiteral("CUSHF_CDE");
-const QString kGroupField = QStringLiteral("CUSHF_GUP_ID");
-
-// Moves `table` to the contact with this code; throws DbError when there is none, so
-// the dialog never opens on some other contact.
-void moveToContact(data::Dataset &table, qint64 code)
-{
-    const int column = table.requireField(kCodeField);
-    for (int row = 0; row < table.rowCount(); ++row) {
-        const QVariant value = table.valueAt(row, column);
-        if (value.isValid() && value.toLongLong() == code) {
-            table.moveTo(row);
-            return;
-        }
-    }
-    throw data::DbError(QStringLiteral("找不到编号为 %1 的客户，它可能已被删除。").arg(code));
-}
-
-} // namespace
 
 ContactRecordOpener::ContactRecordOpener(data::Dataset &contactList, controls::GroupTree &tree,
                                          std::function<void()> reloadSelectedGroup,
@@ -48,15 +26,9 @@ qint64 ContactRecordOpener::selectedGroupId() const
     return controls::GroupTree::groupId(tree_.selectedNode());
 }
 
-void ContactRecordOpener::writeListChanges()
+std::unique_ptr<ContactRecordDialog> ContactRecordOpener::makeDialog(qint64 groupId)
 {
-    if (list_.hasUnwrittenChanges())
-        list_.writePendingRows();
-}
-
-std::unique_ptr<TFRM_CusInfo> ContactRecordOpener::makeDialog(qint64 groupId)
-{
-    auto dialog = std::make_unique<TFRM_CusInfo>(list_.connection(), boxes_, clock_, owner_);
+    auto dialog = std::make_unique<ContactRecordDialog>(list_.connection(), boxes_, clock_, owner_);
     dialog->setGroupId(groupId);
     // "保存并新增" shows each saved contact in the list behind the dialog at once.
     dialog->setContactListReload([this] {
@@ -75,22 +47,19 @@ void ContactRecordOpener::returnTo(const data::Bookmark &bookmark)
         list_.gotoBookmark(bookmark);
 }
 
-void ContactRecordOpener::BtnNewClick()
+void ContactRecordOpener::openForNewContact()
 {
     if (!tree_.selectedNode().isValid())
         return;
-    writeListChanges();
+    store::writeUnwritten(list_); // changes made on the record tab, which the reload would drop
     const qint64 groupId = selectedGroupId();
     {
         // The logs keep showing the contact they show until the list is back.
         const data::ReactionDetached detached(list_, data::Reaction::AfterScroll);
         const data::Bookmark bookmark = list_.bookmark(); // none on an empty list
         {
-            const std::unique_ptr<TFRM_CusInfo> dialog = makeDialog(groupId);
-            data::Dataset &table = dialog->ADOTable1();
-            table.open();
-            table.append();
-            table.setValue(kGroupField, groupId);
+            const std::unique_ptr<ContactRecordDialog> dialog = makeDialog(groupId);
+            dialog->recordStore().openNewContact(groupId);
             dialog->exec();
         }
         reloadSelectedGroup_();
@@ -99,19 +68,16 @@ void ContactRecordOpener::BtnNewClick()
     list_.runReaction(data::Reaction::AfterScroll);
 }
 
-void ContactRecordOpener::GV_CUSHFCellDblClick()
+void ContactRecordOpener::openForCurrentContact()
 {
     if (!tree_.selectedNode().isValid() || !list_.isOpen() || list_.isEmpty())
         return;
-    writeListChanges();
+    store::writeUnwritten(list_); // changes made on the record tab, which the reload would drop
     const data::Bookmark bookmark = list_.bookmark();
-    const qint64 code = list_.asInteger(kCodeField);
+    const qint64 code = list_.asInteger(store::ContactStore::kCodeField);
     {
-        const std::unique_ptr<TFRM_CusInfo> dialog = makeDialog(selectedGroupId());
-        data::Dataset &table = dialog->ADOTable1();
-        table.close();
-        table.open();
-        moveToContact(table, code);
+        const std::unique_ptr<ContactRecordDialog> dialog = makeDialog(selectedGroupId());
+        dialog->recordStore().openAtContact(code);
         dialog->exec();
     }
     reloadSelectedGroup_();

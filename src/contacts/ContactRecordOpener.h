@@ -24,7 +24,7 @@ class MessageBoxes;
 
 namespace contacts {
 
-class TFRM_CusInfo;
+class ContactRecordDialog;
 
 class ContactRecordOpener {
 public:
@@ -37,24 +37,21 @@ public:
 
     // "新客户": a new contact in the tree's selected group. The logs behind the dialog
     // keep what they show until it closes. Nothing happens without a selected group.
-    void BtnNewClick();
+    void openForNewContact();
     // A double click on a list row: edits the contact the list is on. Nothing happens
     // on an empty list or without a selected group; throws DbError when the contact
     // is no longer stored.
-    void GV_CUSHFCellDblClick();
+    void openForCurrentContact();
 
 private:
     qint64 selectedGroupId() const;
-    // Writes the rows the list holds unwritten (changes made on the record tab), which
-    // a reload would otherwise drop.
-    void writeListChanges();
-    std::unique_ptr<TFRM_CusInfo> makeDialog(qint64 groupId);
+    std::unique_ptr<ContactRecordDialog> makeDialog(qint64 groupId);
     // After the reload: back to the bookmarked contact when the list still holds it
     // (its after-scroll reaction then shows that contact's logs).
     void returnTo(const data::Bookmark &bookmark);
 
-    data::Dataset &list_;                    // Cushf_Quy
-    controls::GroupTree &tree_;              // tvwFolders
+    data::Dataset &list_;
+    controls::GroupTree &tree_;
     std::function<void()> reloadSelectedGroup_;
     platform::MessageBoxes &boxes_;
     const platform::Clock &clock_;

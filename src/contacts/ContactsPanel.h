@@ -3,13 +3,13 @@
 // every group) above the detail pages: the record tab and the call, visit and file logs
 // of the current contact. A contact row dragged onto a tree node moves it to that group.
 //
-// The panel owns its widgets, the contact list Cushf_Quy, the logs and the tree's
-// commands; it uses (never owns) the connection, the scratch query and the platform
-// services, which must outlive it. Every user command runs under the program's guard:
+// The panel owns its widgets, the contact store (the list Cushf_Quy and its commands),
+// the logs and the tree's commands; it uses (never owns) the connection, the scratch
+// query and the platform services, which must outlive it. Every user command runs under the program's guard:
 // an error ends the command and is shown in the standard error box.
 #pragma once
 
-#include "data/Dataset.h"
+#include "store/ContactStore.h"
 
 #include <QWidget>
 
@@ -64,21 +64,21 @@ public:
                   QWidget *parent);
     ~ContactsPanel() override;
 
-    controls::GroupTree *tree() const { return tvwFolders_; }
+    controls::GroupTree *tree() const { return groupTree_; }
     common::GroupTreeCommands &treeCommands() const { return *treeCommands_; }
     QToolBar *toolBar() const { return toolBar_; }
     QToolButton *newGroupButton() const { return newGroup_; }
     QToolButton *deleteGroupButton() const { return deleteGroup_; }
-    QToolButton *newContactButton() const { return BtnNew_; }
-    QToolButton *deleteContactButton() const { return BtnDelete_; }
-    QComboBox *searchField() const { return cb_Field_; }
-    QLineEdit *searchText() const { return te_Search_; }
-    QToolButton *searchButton() const { return btn_Found_; }
-    controls::DataGrid *contactGrid() const { return GV_CUSHF_; }
-    QTabWidget *pages() const { return cxPageControl1_; }
+    QToolButton *newContactButton() const { return newContact_; }
+    QToolButton *deleteContactButton() const { return deleteContact_; }
+    QComboBox *searchField() const { return searchField_; }
+    QLineEdit *searchText() const { return searchText_; }
+    QToolButton *searchButton() const { return searchButton_; }
+    controls::DataGrid *contactGrid() const { return contactGrid_; }
+    QTabWidget *pages() const { return pages_; }
     RecordTab *recordTab() const { return recordTab_; }
 
-    data::Dataset &contactList() { return Cushf_Quy_; } // Cushf_Quy
+    data::Dataset &contactList() { return contacts_.contacts(); }
     ContactLogs &logs() const { return *logs_; }
 
     // Writes what the logs and the contact list still hold: a row being typed, or rows
@@ -91,31 +91,29 @@ public:
     // an empty result also empties the logs (opening an empty list runs no after-scroll).
     void openContactList();
 
-    // --- the handlers, callable as the events call them; each throws what the
-    // database throws (the events run them under the program's guard) ---
+    // --- the commands, callable as the buttons, the tree and the grid call them; each
+    // throws what the database throws (those run them under the program's guard) ---
     // Lists the contacts filed directly in group `groupId`, best fitted, with the logs
     // of the first one.
-    void tvwFoldersChange(qint64 groupId);
+    void listGroup(qint64 groupId);
     // The "序号" cell of a row as displayed.
-    QString GV_CUSHFColumn1GetDisplayText(int displayRow) const;
+    QString rowNumberText(int displayRow) const;
     // Shows the current contact on the record tab and its logs; nothing at all when the
     // list shows no row (it is empty, or its filter hides every contact).
-    void Cushf_QuyAfterScroll();
+    void showCurrentContact();
     // Lists the contacts of every group whose chosen field contains the search text.
-    void btn_FoundClick();
+    void search();
     // After the question, deletes the current contact with its calls, visits and files.
-    void BtnDeleteClick();
+    void deleteContact();
     // "新客户": the record dialog for a new contact in the tree's selected group.
-    void BtnNewClick();
-    // The tree menu's "新增客户": exactly what "新客户" does.
-    void N2Click();
+    void addContact();
     // A double click on a list row: the record dialog for the contact the list is on.
-    void GV_CUSHFCellDblClick();
+    void editCurrentContact();
     // Whether a contact row may be dropped on the tree.
-    bool tvwFoldersDragOver() const;
+    bool acceptsContactDrop() const;
     // Moves the current contact into the group of the node at `pos` (the tree's
     // viewport coordinates) and reopens the list with its statement.
-    void tvwFoldersDragDrop(const QPoint &pos);
+    void moveContactToGroupAt(const QPoint &pos);
 
 private:
     void buildLayout(ContactServices services);
@@ -125,12 +123,14 @@ private:
     // the record tab and the logs follow.
     void followContactGrid();
     void showStoredContactsAt(const data::Bookmark &contact); // after a failed delete
+    // The list was opened: an empty one also empties the logs (opening an empty list
+    // runs no after-scroll).
+    void followOpenedList();
     void reportError(const QString &message);
 
-    data::ScratchQuery &scratch_; // Temp_Quy
     platform::MessageBoxes &boxes_;
-    QWidget *owner_;              // the main window: owner of the boxes
-    data::Dataset Cushf_Quy_;     // the contact list; batch writes, see writePendingEdits()
+    QWidget *owner_;               // the main window: owner of the boxes
+    store::ContactStore contacts_; // the contact list and its commands
     std::unique_ptr<ContactLogs> logs_;
     std::unique_ptr<common::GroupTreeCommands> treeCommands_;
     std::unique_ptr<ContactRecordOpener> opener_;
@@ -139,14 +139,14 @@ private:
     QToolBar *toolBar_ = nullptr;
     QToolButton *newGroup_ = nullptr;
     QToolButton *deleteGroup_ = nullptr;
-    QToolButton *BtnNew_ = nullptr;
-    QToolButton *BtnDelete_ = nullptr;
-    QComboBox *cb_Field_ = nullptr;
-    QLineEdit *te_Search_ = nullptr;
-    QToolButton *btn_Found_ = nullptr;
-    controls::GroupTree *tvwFolders_ = nullptr;
-    controls::DataGrid *GV_CUSHF_ = nullptr;
-    QTabWidget *cxPageControl1_ = nullptr;
+    QToolButton *newContact_ = nullptr;
+    QToolButton *deleteContact_ = nullptr;
+    QComboBox *searchField_ = nullptr;
+    QLineEdit *searchText_ = nullptr;
+    QToolButton *searchButton_ = nullptr;
+    controls::GroupTree *groupTree_ = nullptr;
+    controls::DataGrid *contactGrid_ = nullptr;
+    QTabWidget *pages_ = nullptr;
     RecordTab *recordTab_ = nullptr;
 };
 

@@ -1,7 +1,7 @@
 #include "RecordTab.h"
 
 #include "ContactFieldEditors.h"
-#include "CusInfo.h"
+#include "ContactRecordDialog.h"
 #include "controls/BoundTextEdit.h"
 #include "platform/Guard.h"
 #include "platform/Shell.h"
@@ -56,9 +56,9 @@ RecordTab::RecordTab(data::Dataset &contacts, platform::Shell &shell, platform::
     setObjectName(QStringLiteral("cxTabSheet1"));
 
     const std::vector<FieldEditor> fieldEditors = makeFieldEditors(contacts, clock, this, editorName);
-    rzBitBtn4_ = rowButton(QStringLiteral("RzBitBtn4"), QStringLiteral("M"), QStringLiteral("写邮件"), this);
-    rzBitBtn3_ = rowButton(QStringLiteral("RzBitBtn3"), QStringLiteral("W"), QStringLiteral("打开网站"), this);
-    rzBitBtn3_->setToolTip(QStringLiteral("打开网站"));
+    mailButton_ = rowButton(QStringLiteral("RzBitBtn4"), QStringLiteral("M"), QStringLiteral("写邮件"), this);
+    webButton_ = rowButton(QStringLiteral("RzBitBtn3"), QStringLiteral("W"), QStringLiteral("打开网站"), this);
+    webButton_->setToolTip(QStringLiteral("打开网站"));
 
     // Every editor but the memo on the right runs down the left side; the last of them,
     // "个人爱好", takes the height left over.
@@ -75,7 +75,7 @@ RecordTab::RecordTab(data::Dataset &contacts, platform::Shell &shell, platform::
     left->setVerticalSpacing(3);
     left->setColumnStretch(1, 1);
     left->setColumnStretch(3, 1);
-    const int rows = addFieldRows(*left, 0, leftEditors, {{kMailField, rzBitBtn4_}, {kWebField, rzBitBtn3_}});
+    const int rows = addFieldRows(*left, 0, leftEditors, {{kMailField, mailButton_}, {kWebField, webButton_}});
     leftEditors.back().editor->setMinimumHeight(48);
     left->setRowStretch(rows - 1, 1);
 
@@ -97,20 +97,20 @@ RecordTab::RecordTab(data::Dataset &contacts, platform::Shell &shell, platform::
         editors_ << entry.editor;
         tabChain_ << entry.editor;
         if (column == kMailField)
-            tabChain_ << rzBitBtn4_;
+            tabChain_ << mailButton_;
         if (column == kWebField) {
-            tabChain_ << rzBitBtn3_;
-            cxDBTextEdit12_ = static_cast<controls::BoundTextEdit *>(entry.editor);
+            tabChain_ << webButton_;
+            webEditor_ = static_cast<controls::BoundTextEdit *>(entry.editor);
         }
     }
     for (qsizetype i = 1; i < tabChain_.size(); ++i)
         QWidget::setTabOrder(tabChain_.at(i - 1), tabChain_.at(i));
 
     // The record dialog's rule: a contact keeps its name when the user empties it.
-    editor(QStringLiteral("CUSHF_NAM"))->setValueCheck(&TFRM_CusInfo::nameRefusal);
+    editor(QStringLiteral("CUSHF_NAM"))->setValueCheck(&ContactRecordDialog::nameRefusal);
 
-    connect(rzBitBtn3_, &QPushButton::clicked, this, platform::guarded(boxes, this, [this] { RzBitBtn3Click(); }));
-    connect(rzBitBtn4_, &QPushButton::clicked, this, platform::guarded(boxes, this, [this] { RzBitBtn4Click(); }));
+    connect(webButton_, &QPushButton::clicked, this, platform::guarded(boxes, this, [this] { openWebSite(); }));
+    connect(mailButton_, &QPushButton::clicked, this, platform::guarded(boxes, this, [this] { writeMail(); }));
 }
 
 void RecordTab::setErrorHandler(const std::function<void(const QString &)> &handler)
@@ -127,14 +127,14 @@ controls::BoundEditor *RecordTab::editor(const QString &fieldName) const
     return nullptr;
 }
 
-void RecordTab::RzBitBtn3Click()
+void RecordTab::openWebSite()
 {
-    const QString address = cxDBTextEdit12_->text();
+    const QString address = webEditor_->text();
     if (!address.isEmpty())
         shell_.open(window(), address);
 }
 
-void RecordTab::RzBitBtn4Click()
+void RecordTab::writeMail()
 {
     shell_.open(window(), QStringLiteral("mailto:"));
 }

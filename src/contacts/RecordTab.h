@@ -43,21 +43,21 @@ public:
     controls::BoundEditor *editor(const QString &fieldName) const;
     // Every control that takes the focus, in tab order (the editors and both buttons).
     QList<QWidget *> tabChain() const { return tabChain_; }
-    QPushButton *mailButton() const { return rzBitBtn4_; }
-    QPushButton *webButton() const { return rzBitBtn3_; }
+    QPushButton *mailButton() const { return mailButton_; }
+    QPushButton *webButton() const { return webButton_; }
 
     // "W": hands the web field's text to the desktop shell unless it is empty.
-    void RzBitBtn3Click();
+    void openWebSite();
     // "M": asks the desktop shell for a new, unaddressed mail message.
-    void RzBitBtn4Click();
+    void writeMail();
 
 private:
     platform::Shell &shell_;
     QList<controls::BoundEditor *> editors_; // in tab order
     QList<QWidget *> tabChain_;              // editors and buttons, in tab order
-    controls::BoundTextEdit *cxDBTextEdit12_ = nullptr; // the web field
-    QPushButton *rzBitBtn4_ = nullptr;                   // "M"
-    QPushButton *rzBitBtn3_ = nullptr;                   // "W"
+    controls::BoundTextEdit *webEditor_ = nullptr;
+    QPushButton *mailButton_ = nullptr; // "M"
+    QPushButton *webButton_ = nullptr;  // "W"
 };
 
 } // namespace contacts

@@ -12,7 +12,7 @@
 #include "TestDatabase.h"
 
 #include "backup/BackupDialog.h"
-#include "contacts/CusInfo.h"
+#include "contacts/ContactRecordDialog.h"
 #include "contacts/ContactLogs.h"
 #include "contacts/ContactsPanel.h"
 #include "contacts/RecordTab.h"
@@ -298,7 +298,7 @@ private slots:
                                         << QStringLiteral("SELECT CUSVST_ME || '|' || CUSVST_TME FROM CUSVST")
                                         << QStringLiteral("王经理|09:30:00");
         QTest::newRow("an emptied name") << QStringLiteral("name")
-                                         << QStringList{contacts::TFRM_CusInfo::kEmptyNameText} << contact
+                                         << QStringList{contacts::ContactRecordDialog::kEmptyNameText} << contact
                                          << QStringLiteral("张三|销售部|1980-01-01");
         // The question closes with the answer that loses nothing: the contact stays.
         QTest::newRow("a question open") << QStringLiteral("question")

@@ -8,7 +8,7 @@
 #include "TestDatabase.h"
 #include "common/ChineseTexts.h"
 #include "contacts/ContactRecordOpener.h"
-#include "contacts/CusInfo.h"
+#include "contacts/ContactRecordDialog.h"
 #include "controls/BoundComboBox.h"
 #include "controls/BoundDateEdit.h"
 #include "controls/BoundMemo.h"
@@ -32,7 +32,7 @@
 #include <memory>
 
 using contacts::ContactRecordOpener;
-using contacts::TFRM_CusInfo;
+using contacts::ContactRecordDialog;
 using data::Dataset;
 using platform::MessageBoxes;
 
@@ -161,7 +161,7 @@ struct Panel {
 // opened leaves nothing behind for a later test.
 class WhenDialogOpens {
 public:
-    explicit WhenDialogOpens(std::function<void(TFRM_CusInfo &)> script) : script_(std::move(script))
+    explicit WhenDialogOpens(std::function<void(ContactRecordDialog &)> script) : script_(std::move(script))
     {
         timer_.setSingleShot(true);
         QObject::connect(&timer_, &QTimer::timeout, [this] { run(); });
@@ -172,7 +172,7 @@ public:
 private:
     void run()
     {
-        auto *dialog = qobject_cast<TFRM_CusInfo *>(QApplication::activeModalWidget());
+        auto *dialog = qobject_cast<ContactRecordDialog *>(QApplication::activeModalWidget());
         if (!dialog)
             return;
         ran_ = true;
@@ -182,12 +182,12 @@ private:
     }
 
     QTimer timer_;
-    std::function<void(TFRM_CusInfo &)> script_;
+    std::function<void(ContactRecordDialog &)> script_;
     bool ran_ = false;
 };
 
 template <class Editor = controls::BoundTextEdit>
-Editor *editorFor(TFRM_CusInfo &dialog, const QString &field)
+Editor *editorFor(ContactRecordDialog &dialog, const QString &field)
 {
     return dialog.findChild<Editor *>(QStringLiteral("te_") + field);
 }
@@ -200,26 +200,26 @@ void commitText(QWidget *widget, const QString &text)
     QApplication::sendEvent(widget, &event);
 }
 
-void typeInto(TFRM_CusInfo &dialog, const QString &field, const QString &text)
+void typeInto(ContactRecordDialog &dialog, const QString &field, const QString &text)
 {
     QLineEdit *line = editorFor(dialog, field)->lineEdit();
     line->selectAll();
     commitText(line, text);
 }
 
-void click(TFRM_CusInfo &dialog, const char *button)
+void click(ContactRecordDialog &dialog, const char *button)
 {
     dialog.findChild<QToolButton *>(QLatin1String(button))->click();
 }
 
 // A dialog prepared as "新客户" prepares it, shown without a modal run.
-std::unique_ptr<TFRM_CusInfo> newContactDialog(Store &store, MessageBoxes &boxes, const platform::Clock &clock)
+std::unique_ptr<ContactRecordDialog> newContactDialog(Store &store, MessageBoxes &boxes, const platform::Clock &clock)
 {
-    auto dialog = std::make_unique<TFRM_CusInfo>(store.connection, boxes, clock, nullptr);
+    auto dialog = std::make_unique<ContactRecordDialog>(store.connection, boxes, clock, nullptr);
     dialog->setGroupId(kFriends);
-    dialog->ADOTable1().open();
-    dialog->ADOTable1().append();
-    dialog->ADOTable1().setValue(QStringLiteral("CUSHF_GUP_ID"), kFriends);
+    dialog->table().open();
+    dialog->table().append();
+    dialog->table().setValue(QStringLiteral("CUSHF_GUP_ID"), kFriends);
     dialog->show();
     return dialog;
 }
@@ -229,7 +229,7 @@ struct NewContact {
     Store store;
     platform::ScriptedMessageBoxes boxes;
     platform::FixedClock clock;
-    std::unique_ptr<TFRM_CusInfo> dialog = newContactDialog(store, boxes, clock);
+    std::unique_ptr<ContactRecordDialog> dialog = newContactDialog(store, boxes, clock);
 
     // Makes the dialog the active window, where the keys a user types arrive.
     bool activated()
@@ -385,7 +385,7 @@ void TestContactDialog::nameSetWithoutKeysIsStored()
     QAccessible::queryAccessibleInterface(second->nameEditor()->lineEdit())->setText(QAccessible::Value, QString());
     click(*second, button.toLatin1().constData());
     QCOMPARE(boxes.calls().size(), 1);
-    QCOMPARE(boxes.calls().at(0).text, TFRM_CusInfo::kEmptyNameText);
+    QCOMPARE(boxes.calls().at(0).text, ContactRecordDialog::kEmptyNameText);
     QVERIFY(second->isVisible());
     QCOMPARE(store.contacts(), QStringList{QStringLiteral("赵六@2")});
 }
@@ -411,14 +411,14 @@ void TestContactDialog::saveWritesOnlyAChange()
     QCOMPARE(panel.list.asInteger(QStringLiteral("CUSHF_CDE")), code);
 
     bool accepted = false;
-    const WhenDialogOpens ran([&](TFRM_CusInfo &dialog) {
+    const WhenDialogOpens ran([&](ContactRecordDialog &dialog) {
         QCOMPARE(dialog.nameEditor()->text(), QStringLiteral("张三"));
         if (!newMobile.isEmpty())
             typeInto(dialog, QStringLiteral("CUSHF_MOB"), newMobile);
         click(dialog, "BtnSave");
         accepted = !dialog.isVisible() && dialog.result() == QDialog::Accepted;
     });
-    panel.opener.GV_CUSHFCellDblClick();
+    panel.opener.openForCurrentContact();
 
     QVERIFY(ran.ran());
     QVERIFY(accepted);
@@ -446,7 +446,7 @@ void TestContactDialog::closingDropsWhatWasTyped()
     Panel panel(store);
     panel.reloadSelectedGroup();
 
-    const WhenDialogOpens ran([&](TFRM_CusInfo &dialog) {
+    const WhenDialogOpens ran([&](ContactRecordDialog &dialog) {
         typeInto(dialog, QStringLiteral("CUSHF_NAM"), QStringLiteral("李四"));
         typeInto(dialog, QStringLiteral("CUSHF_MOB"), QStringLiteral("999"));
         if (way == 0)
@@ -457,9 +457,9 @@ void TestContactDialog::closingDropsWhatWasTyped()
             QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &dialog, Qt::Key_Escape);
     });
     if (existing)
-        panel.opener.GV_CUSHFCellDblClick();
+        panel.opener.openForCurrentContact();
     else
-        panel.opener.BtnNewClick();
+        panel.opener.openForNewContact();
 
     QVERIFY(ran.ran());
     QCOMPARE(store.writes(), 0);
@@ -593,7 +593,7 @@ void TestContactDialog::saveAndNewTwiceStoresTwoContacts()
 
     QList<QStringList> listAfterEachSave;
     QStringList logsWhileOpen;
-    const WhenDialogOpens ran([&](TFRM_CusInfo &dialog) {
+    const WhenDialogOpens ran([&](ContactRecordDialog &dialog) {
         typeInto(dialog, QStringLiteral("CUSHF_NAM"), QStringLiteral("王五"));
         click(dialog, "BtnSaveAll");
         listAfterEachSave << panel.listNames();
@@ -604,7 +604,7 @@ void TestContactDialog::saveAndNewTwiceStoresTwoContacts()
         logsWhileOpen = panel.logsShown;
         click(dialog, "BtnExit");
     });
-    panel.opener.BtnNewClick();
+    panel.opener.openForNewContact();
 
     QVERIFY(ran.ran());
     QCOMPARE(listAfterEachSave, (QList<QStringList>{
@@ -631,7 +631,7 @@ void TestContactDialog::saveAndNewOnAContactOfAnotherGroup()
     QCOMPARE(panel.listNames(), QStringList{QStringLiteral("客户甲")});
 
     QStringList listAfterSave;
-    const WhenDialogOpens ran([&](TFRM_CusInfo &dialog) {
+    const WhenDialogOpens ran([&](ContactRecordDialog &dialog) {
         QCOMPARE(dialog.nameEditor()->text(), QStringLiteral("客户甲"));
         typeInto(dialog, QStringLiteral("CUSHF_MOB"), QStringLiteral("222"));
         click(dialog, "BtnSaveAll");
@@ -639,7 +639,7 @@ void TestContactDialog::saveAndNewOnAContactOfAnotherGroup()
         typeInto(dialog, QStringLiteral("CUSHF_NAM"), QStringLiteral("王五"));
         click(dialog, "BtnSave");
     });
-    panel.opener.GV_CUSHFCellDblClick();
+    panel.opener.openForCurrentContact();
 
     QVERIFY(ran.ran());
     // The list behind the dialog reopened with its own statement: still the search.
@@ -691,16 +691,16 @@ void TestContactDialog::listReturnsToItsContact()
         panel.list.moveTo(startRow);
     panel.logsShown.clear();
 
-    const WhenDialogOpens ran([&](TFRM_CusInfo &dialog) {
+    const WhenDialogOpens ran([&](ContactRecordDialog &dialog) {
         if (!typedName.isEmpty()) {
             typeInto(dialog, QStringLiteral("CUSHF_NAM"), typedName);
             click(dialog, "BtnSave");
         }
     });
     if (newContact)
-        panel.opener.BtnNewClick();
+        panel.opener.openForNewContact();
     else
-        panel.opener.GV_CUSHFCellDblClick();
+        panel.opener.openForCurrentContact();
 
     QVERIFY(ran.ran());
     QVERIFY(panel.list.isOpen());
@@ -731,14 +731,14 @@ void TestContactDialog::listChangesAreWrittenBeforeTheDialogOpens()
     panel.list.setValue(QStringLiteral("CUSHF_MOB"), QStringLiteral("555"));
 
     QString shownInDialog;
-    const WhenDialogOpens ran([&](TFRM_CusInfo &dialog) {
+    const WhenDialogOpens ran([&](ContactRecordDialog &dialog) {
         shownInDialog = editorFor(dialog, QStringLiteral("CUSHF_MOB"))->text();
         click(dialog, "BtnExit");
     });
     if (newContact)
-        panel.opener.BtnNewClick();
+        panel.opener.openForNewContact();
     else
-        panel.opener.GV_CUSHFCellDblClick();
+        panel.opener.openForCurrentContact();
 
     QVERIFY(ran.ran());
     QCOMPARE(shownInDialog, newContact ? QString() : QStringLiteral("555"));

@@ -11,7 +11,7 @@
 #include "common/GroupTreeCommands.h"
 #include "contacts/ContactLogs.h"
 #include "contacts/ContactsPanel.h"
-#include "contacts/CusInfo.h"
+#include "contacts/ContactRecordDialog.h"
 #include "contacts/RecordTab.h"
 #include "controls/BoundDateEdit.h"
 #include "controls/BoundEditor.h"
@@ -152,7 +152,7 @@ template <class Check>
 void whenDialogOpens(Check check)
 {
     QTimer::singleShot(0, qApp, [check] {
-        auto *dialog = qobject_cast<contacts::TFRM_CusInfo *>(QApplication::activeModalWidget());
+        auto *dialog = qobject_cast<contacts::ContactRecordDialog *>(QApplication::activeModalWidget());
         QVERIFY(dialog);
         check(*dialog);
         dialog->reject();
@@ -336,7 +336,7 @@ private slots:
         h.grid().setFilter(filter);
         QCOMPARE(h.names(), names("张三,李四"));
         QCOMPARE(numbers(), (QStringList{"1", "2"}));
-        QCOMPARE(h.panel().GV_CUSHFColumn1GetDisplayText(1), QStringLiteral("2"));
+        QCOMPARE(h.panel().rowNumberText(1), QStringLiteral("2"));
     }
 
     void deleteAsksAndRemovesTheContactWithItsLogs_data()
@@ -362,7 +362,7 @@ private slots:
         h.show();
         h.selectGroup(group);
         if (editingACall) {
-            h.panel().logs().BtnInsertRecordClick();
+            h.panel().logs().addCall();
             h.panel().logs().callLog().setValue(QStringLiteral("CUSCAL_NOTE"), QStringLiteral("未写完"));
         }
         const qlonglong callsBefore = h.count(QStringLiteral("SELECT COUNT(*) FROM CUSCAL"));
@@ -565,7 +565,7 @@ private slots:
             h.grid().setCurrentRow(row);
             code = h.list().asString(QStringLiteral("CUSHF_CDE"));
         }
-        QVERIFY(h.panel().tvwFoldersDragOver());
+        QVERIFY(h.panel().acceptsContactDrop());
         emit h.tree().rowDropped(h.pointOf(target));
 
         QCOMPARE(h.names(), listed);
@@ -750,7 +750,7 @@ private slots:
             QVERIFY(!dataset->controlsDisabled());
 
         // A call and a record-tab edit still being typed both reach the file at the close.
-        logs.BtnInsertRecordClick();
+        logs.addCall();
         logs.callLog().setValue(QStringLiteral("CUSCAL_NOTE"), QStringLiteral("close-call"));
         h.list().setValue(QStringLiteral("CUSHF_QQ"), QStringLiteral("888"));
         QVERIFY(h.window.close());
@@ -776,9 +776,9 @@ private slots:
         h.typeInto(QStringLiteral("CUSHF_MOB"), QStringLiteral("13700000000")); // written before the dialog opens
         bool opened = false;
         const bool forNew = way != QLatin1String("double click");
-        whenDialogOpens([&](contacts::TFRM_CusInfo &dialog) {
+        whenDialogOpens([&](contacts::ContactRecordDialog &dialog) {
             opened = true;
-            data::Dataset &table = dialog.ADOTable1();
+            data::Dataset &table = dialog.table();
             QCOMPARE(table.state() == data::DatasetState::Inserting, forNew);
             if (forNew)
                 QCOMPARE(table.asInteger(QStringLiteral("CUSHF_GUP_ID")), kGroupA);

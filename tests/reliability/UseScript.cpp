@@ -9,7 +9,7 @@
 #include "common/GroupTreeCommands.h"
 #include "contacts/ContactLogs.h"
 #include "contacts/ContactsPanel.h"
-#include "contacts/CusInfo.h"
+#include "contacts/ContactRecordDialog.h"
 #include "controls/BoundTextEdit.h"
 #include "controls/TextLine.h"
 #include "controls/GroupTree.h"
@@ -185,16 +185,16 @@ void UseScript::newContact()
         // "新客户" runs the record dialog modally: the name is typed and saved once it shows.
         bool saved = false;
         QTimer::singleShot(0, qApp, [&] {
-            auto *dialog = qobject_cast<contacts::TFRM_CusInfo *>(QApplication::activeModalWidget());
+            auto *dialog = qobject_cast<contacts::ContactRecordDialog *>(QApplication::activeModalWidget());
             if (!dialog)
                 return;
             QTest::keyClicks(dialog->nameEditor()->lineEdit(), name);
-            dialog->BtnSaveClick();
+            dialog->save();
             saved = !dialog->isVisible();
             if (!saved)
                 dialog->reject();
         });
-        harness_->window.contactsPanel()->BtnNewClick();
+        harness_->window.contactsPanel()->addContact();
         if (!saved)
             fail(QStringLiteral("the record dialog did not save the new contact"));
         return Words{};
@@ -234,14 +234,14 @@ void UseScript::newLog()
             if (!file.open(QIODevice::WriteOnly))
                 fail(QStringLiteral("cannot make ") + logToken);
             harness_->fileDialog.enqueueChoice(logToken);
-            logs.RzToolButton4Click();
+            logs.addFile();
             return Words{};
         }
         data::Dataset &log = kind == 0 ? logs.callLog() : logs.visitLog();
         if (kind == 0)
-            logs.BtnInsertRecordClick();
+            logs.addCall();
         else
-            logs.RzToolButton1Click();
+            logs.addVisit();
         log.setValue(table + QStringLiteral("_NOTE"), logToken);
         log.post();
         return Words{};
@@ -256,7 +256,7 @@ void UseScript::deleteContact()
     step({QStringLiteral("D"), name}, [&] {
         showContact(name);
         harness_->boxes.enqueueAnswer(platform::MessageBoxes::Button::Ok);
-        harness_->window.contactsPanel()->BtnDeleteClick();
+        harness_->window.contactsPanel()->deleteContact();
         return Words{};
     });
 }

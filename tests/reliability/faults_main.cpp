@@ -20,7 +20,7 @@
 #include "backup/BackupDialog.h"
 #include "contacts/ContactLogs.h"
 #include "contacts/ContactsPanel.h"
-#include "contacts/CusInfo.h"
+#include "contacts/ContactRecordDialog.h"
 #include "controls/BoundTextEdit.h"
 #include "data/ConnectionString.h"
 #include "data/DbError.h"
@@ -349,7 +349,7 @@ private:
         QTimer script;
         script.setSingleShot(true);
         QObject::connect(&script, &QTimer::timeout, [this] {
-            auto *dialog = qobject_cast<contacts::TFRM_CusInfo *>(QApplication::activeModalWidget());
+            auto *dialog = qobject_cast<contacts::ContactRecordDialog *>(QApplication::activeModalWidget());
             if (!dialog)
                 return;
             QLineEdit *name = dialog->nameEditor()->lineEdit();

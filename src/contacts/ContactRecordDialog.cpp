@@ -1,5 +1,5 @@
-// TFRM_CusInfo: the contact record dialog, its layout, its three buttons and its Enter rule.
-#include "CusInfo.h"
+// ContactRecordDialog: the contact record dialog, its layout, its three buttons and its Enter rule.
+#include "ContactRecordDialog.h"
 
 #include "ContactFieldEditors.h"
 #include "controls/BoundMemo.h"
@@ -20,48 +20,46 @@
 
 namespace contacts {
 
-namespace {
-
-const QString kGroupField = QStringLiteral("CUSHF_GUP_ID");
-
-} // namespace
-
-TFRM_CusInfo::TFRM_CusInfo(data::Connection &connection, platform::MessageBoxes &boxes,
-                           const platform::Clock &clock, QWidget *owner)
+ContactRecordDialog::ContactRecordDialog(data::Connection &connection, platform::MessageBoxes &boxes,
+                                         const platform::Clock &clock, QWidget *owner)
     : QDialog(owner),
       boxes_(boxes),
       clock_(clock),
-      ADOTable1_(std::make_unique<data::Dataset>(connection, data::WriteMode::Batch, QStringLiteral("ADOTable1")))
+      record_(connection)
 {
     setObjectName(QStringLiteral("FRM_CusInfo"));
     setWindowTitle(QStringLiteral("客户资料"));
     setSizeGripEnabled(true);
     if (owner)
         setFont(owner->font());
-    ADOTable1_->setSql({QStringLiteral("SELECT * FROM CUSHF")});
     buildLayout();
     resize(679, 433);
 
-    connect(BtnSave_, &QToolButton::clicked, this, platform::guarded(boxes_, this, [this] { BtnSaveClick(); }));
-    connect(BtnSaveAll_, &QToolButton::clicked, this, platform::guarded(boxes_, this, [this] { BtnSaveAllClick(); }));
-    connect(BtnExit_, &QToolButton::clicked, this, platform::guarded(boxes_, this, [this] { BtnExitClick(); }));
+    connect(saveButton_, &QToolButton::clicked, this, platform::guarded(boxes_, this, [this] { save(); }));
+    connect(saveAndNewButton_, &QToolButton::clicked, this,
+            platform::guarded(boxes_, this, [this] { saveAndAddNext(); }));
+    connect(closeButton_, &QToolButton::clicked, this,
+            platform::guarded(boxes_, this, [this] { closeWithoutSaving(); }));
 
     controls::EnterKeyRule::follow(this);
 }
 
 // The editors observe the table, which tells them it is going when it is destroyed;
 // whatever it still holds unwritten is dropped with it.
-TFRM_CusInfo::~TFRM_CusInfo() = default;
+ContactRecordDialog::~ContactRecordDialog() = default;
 
-void TFRM_CusInfo::buildLayout()
+void ContactRecordDialog::buildLayout()
 {
     auto *bar = controls::makePanelToolBar(this);
-    BtnSave_ = controls::addToolButton(bar, QStringLiteral("BtnSave"), controls::ToolPicture::Save, QStringLiteral("保存"));
-    BtnSaveAll_ = controls::addToolButton(bar, QStringLiteral("BtnSaveAll"), controls::ToolPicture::New, QStringLiteral("保存并新增"));
+    saveButton_ =
+        controls::addToolButton(bar, QStringLiteral("BtnSave"), controls::ToolPicture::Save, QStringLiteral("保存"));
+    saveAndNewButton_ = controls::addToolButton(bar, QStringLiteral("BtnSaveAll"), controls::ToolPicture::New,
+                                                QStringLiteral("保存并新增"));
     bar->addSeparator();
-    BtnExit_ = controls::addToolButton(bar, QStringLiteral("BtnExit"), controls::ToolPicture::Close, QStringLiteral("关闭"));
+    closeButton_ =
+        controls::addToolButton(bar, QStringLiteral("BtnExit"), controls::ToolPicture::Close, QStringLiteral("关闭"));
     // The buttons are worked with the mouse; Tab and Enter cycle through the editors.
-    for (QToolButton *button : {BtnSave_, BtnSaveAll_, BtnExit_})
+    for (QToolButton *button : {saveButton_, saveAndNewButton_, closeButton_})
         button->setFocusPolicy(Qt::NoFocus);
 
     auto *box = new QGroupBox(this);
@@ -70,7 +68,7 @@ void TFRM_CusInfo::buildLayout()
     // The editors, each with its label; the single-line ones run down the left side as
     // the table's rows read, the two memos stand on the right.
     const std::vector<FieldEditor> fieldEditors = makeFieldEditors(
-        *ADOTable1_, clock_, box, [](const ContactField &field) { return QStringLiteral("te_") + field.columnName(); });
+        record_.table(), clock_, box, [](const ContactField &field) { return QStringLiteral("te_") + field.columnName(); });
     std::vector<FieldEditor> leftEditors;
     for (const FieldEditor &entry : fieldEditors) {
         if (entry.field->editor != ContactEditorKind::Memo)
@@ -83,7 +81,7 @@ void TFRM_CusInfo::buildLayout()
             setTabOrder(editors_.last(), entry.editor);
         editors_ << entry.editor;
     }
-    te_CUSHF_NAM_ = static_cast<controls::BoundTextEdit *>(editors_.first());
+    nameEditor_ = static_cast<controls::BoundTextEdit *>(editors_.first());
 
     auto *left = new QGridLayout;
     left->setHorizontalSpacing(6);
@@ -119,17 +117,17 @@ void TFRM_CusInfo::buildLayout()
     layout->addWidget(box, 1);
 }
 
-void TFRM_CusInfo::reportError(const QString &message)
+void ContactRecordDialog::reportError(const QString &message)
 {
     boxes_.showError(this, message);
 }
 
-QString TFRM_CusInfo::nameRefusal(const QVariant &name)
+QString ContactRecordDialog::nameRefusal(const QVariant &name)
 {
     return name.toString().isEmpty() ? kEmptyNameText : QString();
 }
 
-bool TFRM_CusInfo::editorsHandedOver()
+bool ContactRecordDialog::editorsHandedOver()
 {
     // The buttons take no focus, so the editor in use has not been left: a value it
     // refuses stops the save here instead of being dropped by the post.
@@ -142,48 +140,37 @@ bool TFRM_CusInfo::editorsHandedOver()
     return true;
 }
 
-bool TFRM_CusInfo::nameGiven()
+bool ContactRecordDialog::nameGiven()
 {
     // The row's value, which is what gets written, whatever way it reached the editor.
-    const QString refusal = nameRefusal(ADOTable1_->value(QStringLiteral("CUSHF_NAM")));
+    const QString refusal = nameRefusal(record_.table().value(store::ContactRecordStore::kNameField));
     if (refusal.isEmpty())
         return true;
     boxes_.notice(this, refusal);
-    te_CUSHF_NAM_->setFocus(Qt::OtherFocusReason);
+    nameEditor_->setFocus(Qt::OtherFocusReason);
     return false;
 }
 
-bool TFRM_CusInfo::writeChanges()
-{
-    // A row whose earlier write failed is posted but still pending: it is written now
-    // rather than dropped with the dialog.
-    if (!ADOTable1_->hasUnwrittenChanges())
-        return false;
-    ADOTable1_->writePendingRows();
-    return true;
-}
-
-void TFRM_CusInfo::BtnSaveClick()
+void ContactRecordDialog::save()
 {
     if (!editorsHandedOver() || !nameGiven())
         return;
-    writeChanges();
+    record_.writeChanges();
     accept();
 }
 
-void TFRM_CusInfo::BtnSaveAllClick()
+void ContactRecordDialog::saveAndAddNext()
 {
     if (!editorsHandedOver() || !nameGiven())
         return;
-    if (writeChanges() && reloadContactList_)
+    if (record_.writeChanges() && reloadContactList_)
         reloadContactList_();
     // The next contact starts empty in the group the dialog was opened for.
-    ADOTable1_->append();
-    ADOTable1_->setValue(kGroupField, groupId_);
-    te_CUSHF_NAM_->setFocus(Qt::OtherFocusReason);
+    record_.appendContact(groupId_);
+    nameEditor_->setFocus(Qt::OtherFocusReason);
 }
 
-void TFRM_CusInfo::BtnExitClick()
+void ContactRecordDialog::closeWithoutSaving()
 {
     reject();
 }

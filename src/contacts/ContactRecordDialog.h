@@ -5,12 +5,11 @@
 // owns its table and its widgets, and rows not saved are dropped with it.
 #pragma once
 
-#include "data/Dataset.h"
+#include "store/ContactRecordStore.h"
 
 #include <QDialog>
 
 #include <functional>
-#include <memory>
 
 class QToolButton;
 
@@ -28,7 +27,7 @@ class MessageBoxes;
 
 namespace contacts {
 
-class TFRM_CusInfo : public QDialog {
+class ContactRecordDialog : public QDialog {
     Q_OBJECT
 
 public:
@@ -42,9 +41,9 @@ public:
     // `owner` (the main window) lends its font and is where the dialog is centred;
     // `boxes` shows the empty-name notice and the errors of the handlers; `clock` is
     // what the birthday calendar's "Today" reads. All must outlive the dialog.
-    TFRM_CusInfo(data::Connection &connection, platform::MessageBoxes &boxes, const platform::Clock &clock,
-                 QWidget *owner);
-    ~TFRM_CusInfo() override;
+    ContactRecordDialog(data::Connection &connection, platform::MessageBoxes &boxes, const platform::Clock &clock,
+                        QWidget *owner);
+    ~ContactRecordDialog() override;
 
     // The group every new row of "保存并新增" goes into.
     void setGroupId(qint64 groupId) { groupId_ = groupId; }
@@ -53,16 +52,17 @@ public:
     void setContactListReload(std::function<void()> reload) { reloadContactList_ = std::move(reload); }
 
     // The table the editors show: closed after construction, opened by the opener.
-    data::Dataset &ADOTable1() { return *ADOTable1_; }
+    data::Dataset &table() { return record_.table(); }
+    store::ContactRecordStore &recordStore() { return record_; }
 
-    controls::BoundTextEdit *nameEditor() const { return te_CUSHF_NAM_; }
+    controls::BoundTextEdit *nameEditor() const { return nameEditor_; }
 
-    // The handlers, callable as the buttons call them. They throw what the database
+    // The buttons' commands, callable as the buttons call them. They throw what the database
     // throws; the buttons run them under the program's guard, which shows the error
     // and leaves the dialog open.
-    void BtnSaveClick();
-    void BtnSaveAllClick();
-    void BtnExitClick();
+    void save();
+    void saveAndAddNext();
+    void closeWithoutSaving();
 
 private:
     void buildLayout();
@@ -72,22 +72,19 @@ private:
     // False (after the notice, with the focus in the name editor) when the name the row
     // would be written with is empty.
     bool nameGiven();
-    // Posts the row being edited and writes every row still pending, also one whose
-    // earlier write failed; false when there was nothing to write.
-    bool writeChanges();
     void reportError(const QString &message);
 
     platform::MessageBoxes &boxes_;
     const platform::Clock &clock_;
-    std::unique_ptr<data::Dataset> ADOTable1_; // every contact; batch writes
-    qint64 groupId_ = 0;                       // the group of new rows
-    std::function<void()> reloadContactList_;  // reopens the list behind the dialog
+    store::ContactRecordStore record_;        // the table of every contact
+    qint64 groupId_ = 0;                      // the group of new rows
+    std::function<void()> reloadContactList_; // reopens the list behind the dialog
 
-    QToolButton *BtnSave_ = nullptr;
-    QToolButton *BtnSaveAll_ = nullptr;
-    QToolButton *BtnExit_ = nullptr;
-    QList<controls::BoundEditor *> editors_;   // in tab order
-    controls::BoundTextEdit *te_CUSHF_NAM_ = nullptr;
+    QToolButton *saveButton_ = nullptr;
+    QToolButton *saveAndNewButton_ = nullptr;
+    QToolButton *closeButton_ = nullptr;
+    QList<controls::BoundEditor *> editors_; // in tab order
+    controls::BoundTextEdit *nameEditor_ = nullptr;
 };
 
 } // namespace contacts
