@@ -440,7 +440,7 @@ void BM_FirstShowing(benchmark::State &state, bool startBackup)
         automatic.prepare()(progress);
         removeAutomaticBackups();
         state.ResumeTiming();
-        auto window = std::make_unique<TFrm_Main>(Services{boxes, fileDialog, shell, clock, folder, settings});
+        auto window = std::make_unique<MainWindow>(Services{boxes, fileDialog, shell, clock, folder, settings});
         window->resize(1280, 800);
         window->show();
         while (!window->windowHandle()->isExposed()) // painted as it is exposed

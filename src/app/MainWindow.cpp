@@ -6,7 +6,6 @@
 #include "backup/BackupSettings.h"
 #include "common/GroupTreeCommands.h"
 #include "common/ChineseTexts.h"
-#include "contacts/ContactLogs.h"
 #include "contacts/ContactsPanel.h"
 #include "controls/ControlPictures.h"
 #include "controls/EnterKeyRule.h"
@@ -52,7 +51,7 @@ const QString kBannerText = QStringLiteral("欢迎使用 Quorix客户管理系�
 
 } // namespace
 
-TFrm_Main::TFrm_Main(Services services, QWidget *parent)
+MainWindow::MainWindow(Services services, QWidget *parent)
     : QMainWindow(parent), services_(services),
       automaticBackups_(services.backupSettings, services.clock, services.folder, connection_)
 {
@@ -63,20 +62,20 @@ TFrm_Main::TFrm_Main(Services services, QWidget *parent)
     font.setPointSize(9);
     setFont(font);
     buildLayout();
-    FormCreate();
+    openDatabaseAndBuildScreens();
     controls::EnterKeyRule::follow(this);
 }
 
-TFrm_Main::~TFrm_Main() = default;
+MainWindow::~MainWindow() = default;
 
-void TFrm_Main::guarded(const std::function<void()> &action)
+void MainWindow::guarded(const std::function<void()> &action)
 {
     platform::runGuarded(services_.boxes, this, action);
 }
 
 // --- layout ---
 
-void TFrm_Main::buildLayout()
+void MainWindow::buildLayout()
 {
     auto *central = new QWidget(this);
     auto *outer = new QVBoxLayout(central);
@@ -84,28 +83,28 @@ void TFrm_Main::buildLayout()
     outer->setSpacing(0);
 
     // The banner along the top: the LED display with the moving label over it.
-    rzPanel11_ = new controls::LedBanner(central);
-    rzPanel11_->setObjectName(QStringLiteral("RzPanel11"));
-    rzPanel11_->setFixedHeight(31);
-    label36_ = rzPanel11_->label();
-    label36_->setObjectName(QStringLiteral("Label36"));
-    label36_->setText(kBannerText);
-    label36_->adjustSize();
-    label36_->setMouseTracking(true);
-    label36_->installEventFilter(this);
-    outer->addWidget(rzPanel11_);
+    banner_ = new controls::LedBanner(central);
+    banner_->setObjectName(QStringLiteral("RzPanel11"));
+    banner_->setFixedHeight(31);
+    bannerLabel_ = banner_->label();
+    bannerLabel_->setObjectName(QStringLiteral("Label36"));
+    bannerLabel_->setText(kBannerText);
+    bannerLabel_->adjustSize();
+    bannerLabel_->setMouseTracking(true);
+    bannerLabel_->installEventFilter(this);
+    outer->addWidget(banner_);
 
     // The left toolbar, its splitter and the stacked module panels.
     auto *splitter = new QSplitter(Qt::Horizontal, central);
     splitter->setObjectName(QStringLiteral("RzSplitter1"));
     splitter->setHandleWidth(8);
     splitter->setChildrenCollapsible(false);
-    auto *rzPanel1 = new QWidget(splitter);
-    rzPanel1->setObjectName(QStringLiteral("RzPanel1"));
-    rzPanel1->setAutoFillBackground(true);
-    QPalette toolbarPalette = rzPanel1->palette();
-    toolbarPalette.setColor(QPalette::Window, rzPanel1->palette().color(QPalette::Dark)); // button-shadow grey
-    rzPanel1->setPalette(toolbarPalette);
+    auto *toolbar = new QWidget(splitter);
+    toolbar->setObjectName(QStringLiteral("RzPanel1"));
+    toolbar->setAutoFillBackground(true);
+    QPalette toolbarPalette = toolbar->palette();
+    toolbarPalette.setColor(QPalette::Window, toolbar->palette().color(QPalette::Dark)); // button-shadow grey
+    toolbar->setPalette(toolbarPalette);
     const struct {
         controls::ModulePicture picture;
         const char16_t *caption;
@@ -117,14 +116,14 @@ void TFrm_Main::buildLayout()
     };
     for (int i = 0; i < 4; ++i) {
         auto *button = new controls::LargeToolButton(controls::modulePicture(buttons[i].picture),
-                                                     QString::fromUtf16(buttons[i].caption), rzPanel1);
+                                                     QString::fromUtf16(buttons[i].caption), toolbar);
         button->setObjectName(QStringLiteral("RzToolbarButton%1").arg(i + 1));
         button->setAccessibleName(button->text());
         button->move(4, 24 + 90 * i);
         toolbarButtons_[i] = button;
     }
-    void (TFrm_Main::*const handlers[])() = {&TFrm_Main::RzToolbarButton1Click, &TFrm_Main::RzToolbarButton2Click,
-                                             &TFrm_Main::RzToolbarButton3Click, &TFrm_Main::RzToolbarButton4Click};
+    void (MainWindow::*const handlers[])() = {&MainWindow::showContacts, &MainWindow::showWork, &MainWindow::showMemos,
+                                              &MainWindow::openBackupDialog};
     for (int i = 0; i < 4; ++i) {
         connect(toolbarButtons_[i], &QToolButton::clicked, this, [this, handler = handlers[i]] {
             // Assistive tools can press a button of a window that a modal dialog blocks:
@@ -136,7 +135,7 @@ void TFrm_Main::buildLayout()
 
     stack_ = new QStackedWidget(splitter);
     stack_->setObjectName(QStringLiteral("ModulePanels"));
-    splitter->addWidget(rzPanel1);
+    splitter->addWidget(toolbar);
     splitter->addWidget(stack_);
     splitter->setStretchFactor(1, 1);
     splitter->setSizes({94, 1200});
@@ -154,15 +153,15 @@ void TFrm_Main::buildLayout()
                     QStringLiteral("电话：010-00000000  传真：010-00000000  邮件：info@example.com"));
     lastBackupPane_ = status->addPane(QStringLiteral("LastBackupPane"), 240, QString());
     showBackupStatus();
-    connect(link, &controls::StatusLinkPane::clicked, this, [this] { guarded([this] { RzStatusPane3Click(); }); });
+    connect(link, &controls::StatusLinkPane::clicked, this, [this] { guarded([this] { openWebAddress(); }); });
     outer->addWidget(status);
 
-    timer2_.setInterval(100);
-    connect(&timer2_, &QTimer::timeout, this, [this] { guarded([this] { Timer2Timer(); }); });
-    timer2_.start();
+    bannerTimer_.setInterval(100);
+    connect(&bannerTimer_, &QTimer::timeout, this, [this] { guarded([this] { scrollBanner(); }); });
+    bannerTimer_.start();
 }
 
-void TFrm_Main::buildNoDatabaseNotice(const QString &message)
+void MainWindow::buildNoDatabaseNotice(const QString &message)
 {
     auto *notice = new QLabel(stack_);
     notice->setObjectName(QStringLiteral("NoDatabaseNotice"));
@@ -179,7 +178,7 @@ void TFrm_Main::buildNoDatabaseNotice(const QString &message)
     setWindowTitle(kTitle + QStringLiteral("（没有打开数据库）"));
 }
 
-QString TFrm_Main::restoreAdvice() const
+QString MainWindow::restoreAdvice() const
 {
     const QString bak = backup::backupFolderIn(services_.folder.executableFolder());
     const QString database = QLatin1String(data::kDatabaseFileName);
@@ -198,7 +197,7 @@ QString TFrm_Main::restoreAdvice() const
 
 // --- creation, show, close ---
 
-void TFrm_Main::FormCreate()
+void MainWindow::openDatabaseAndBuildScreens()
 {
     // 0. What interrupted backups and restores left, unless another copy still works here.
     removeLeftovers();
@@ -221,7 +220,7 @@ void TFrm_Main::FormCreate()
     buildDatabaseScreens();
 }
 
-void TFrm_Main::removeLeftovers()
+void MainWindow::removeLeftovers()
 {
     const QString folder = services_.folder.executableFolder();
     runningCopy_ = backup::markRunningCopy(folder);
@@ -236,13 +235,13 @@ void TFrm_Main::removeLeftovers()
                         platform::MessageBoxes::Ok, platform::MessageBoxes::Icon::Exclamation);
 }
 
-void TFrm_Main::buildDatabaseScreens()
+void MainWindow::buildDatabaseScreens()
 {
     scratch_ = std::make_unique<data::ScratchQuery>(connection_);
     // A change that has nothing left to be saved to is dropped with a word to the user,
     // given once the data call that dropped it has returned to the event loop.
     connection_.setNoticesWaitingHandler([this] {
-        QMetaObject::invokeMethod(this, &TFrm_Main::showWaitingNotices, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &MainWindow::showWaitingNotices, Qt::QueuedConnection);
     });
     // Told now rather than at the first write that fails.
     if (const QString reason = connection_.readOnlyReason(); !reason.isEmpty())
@@ -251,44 +250,30 @@ void TFrm_Main::buildDatabaseScreens()
                             platform::MessageBoxes::Ok, platform::MessageBoxes::Icon::Exclamation);
 
     // 2. and 3. The three panels over one area, the contacts panel in front.
-    gb_Cus_ = new contacts::ContactsPanel(
+    contactsPanel_ = new contacts::ContactsPanel(
         connection_, *scratch_,
         contacts::ContactServices{services_.boxes, services_.fileDialog, services_.shell, services_.clock},
         stack_);
-    gb_Work_ = new work::WorkPanel(connection_, *scratch_,
-                                   work::WorkServices{services_.boxes, services_.fileDialog, services_.shell,
-                                                      services_.clock, [this] { DisableDataControls(); },
-                                                      [this] { EnableDataControls(); }},
-                                   stack_);
-    gb_Memo_ = new memos::MemoPanel(connection_, services_.boxes, services_.clock, stack_);
-    stack_->addWidget(gb_Cus_);
-    stack_->addWidget(gb_Work_);
-    stack_->addWidget(gb_Memo_);
-    bringToFront(gb_Cus_);
+    workPanel_ = new work::WorkPanel(connection_, *scratch_,
+                                     work::WorkServices{services_.boxes, services_.fileDialog, services_.shell,
+                                                        services_.clock, [this] { pauseDataControls(); },
+                                                        [this] { resumeDataControls(); }},
+                                     stack_);
+    memoPanel_ = new memos::MemoPanel(connection_, services_.boxes, services_.clock, stack_);
+    addModule(contactsPanel_, *contactsPanel_);
+    addModule(workPanel_, *workPanel_);
+    addModule(memoPanel_, *memoPanel_);
+    bringToFront(contactsPanel_);
 
-    memoTree_ = std::make_unique<common::GroupTreeCommands>(*gb_Memo_->tree(), *scratch_, services_.boxes, this,
+    memoTree_ = std::make_unique<common::GroupTreeCommands>(*memoPanel_->tree(), *scratch_, services_.boxes, this,
                                                             common::GroupTreeCommands::memoSettings());
-    gb_Memo_->attachTreeCommands(*memoTree_);
-
-    // The contact and work datasets join the window's lists; the contact list itself is
-    // written at the close after every other dataset.
-    contacts::ContactLogs &logs = gb_Cus_->logs();
-    for (data::Dataset *dataset : {&gb_Cus_->contactList(), &logs.callLog(), &logs.fileLog(), &logs.visitLog(),
-                                   &gb_Work_->taskList(), &gb_Work_->attachmentList()})
-        addDataControlDataset(dataset);
-    addClosingDataset(&gb_Work_->taskList(), QStringLiteral("工作安排"));
-    addClosingDataset(&logs.fileLog(), QStringLiteral("文件资料"));
-    addClosingDataset(&logs.visitLog(), QStringLiteral("拜访记录"));
-    addClosingDataset(&logs.callLog(), QStringLiteral("通话记录"));
-    addClosingDataset(&gb_Work_->attachmentList(), QStringLiteral("相关附件"));
-    addClosingDataset(&gb_Memo_->memoList(), QStringLiteral("备忘录"));
-    addClosingDataset(&gb_Cus_->contactList(), QStringLiteral("客户资料"));
+    memoPanel_->attachTreeCommands(*memoTree_);
 
     // 4. The Chinese texts of the grid, filter and date controls.
     common::SetChineseTexts();
 }
 
-void TFrm_Main::startWithRestoredDatabase()
+void MainWindow::startWithRestoredDatabase()
 {
     // The notice goes; the window becomes what a start on this file makes it.
     QWidget *notice = stack_->findChild<QLabel *>(QStringLiteral("NoDatabaseNotice"));
@@ -302,54 +287,71 @@ void TFrm_Main::startWithRestoredDatabase()
         loadDatabaseScreens();
 }
 
-void TFrm_Main::showEvent(QShowEvent *event)
+void MainWindow::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
     if (!shown_) {
         shown_ = true;
-        FormShow();
+        showFirstTime();
         // The start's backup waits until the window is on the screen.
         if (QWindow *window = windowHandle())
             window->installEventFilter(this);
     }
 }
 
-void TFrm_Main::FormShow()
+void MainWindow::showFirstTime()
 {
-    label36_->move(rzPanel11_->width() - label36_->width(), controls::LedBanner::kLabelTop);
+    bannerLabel_->move(banner_->width() - bannerLabel_->width(), controls::LedBanner::kLabelTop);
     if (databaseOpen_)
         loadDatabaseScreens();
 }
 
-void TFrm_Main::loadDatabaseScreens()
+void MainWindow::loadDatabaseScreens()
 {
-    gb_Cus_->tree()->setFocus();
-    DisableDataControls();
-    guarded([this] { LoadGroupTrees(); });
-    EnableDataControls();
+    contactsPanel_->tree()->setFocus();
+    pauseDataControls();
+    guarded([this] {
+        for (const Module &module : modules_)
+            module.module->loadDatabase();
+    });
+    resumeDataControls();
 }
 
-void TFrm_Main::LoadGroupTrees()
+void MainWindow::addModule(QWidget *panel, common::ModulePanel &module)
 {
-    gb_Cus_->treeCommands().load();
-    memoTree_->load();
+    stack_->addWidget(panel);
+    modules_.push_back({panel, &module});
 }
 
-void TFrm_Main::DisableDataControls()
+void MainWindow::showItem(common::ItemKind kind, qint64 id)
 {
-    for (data::Dataset *dataset : dataControlDatasets_)
-        dataset->disableControls();
+    for (const Module &module : modules_) {
+        if (module.module->showsItemsOf(kind)) {
+            bringToFront(module.panel);
+            module.module->showItem(kind, id);
+            return;
+        }
+    }
 }
 
-void TFrm_Main::EnableDataControls()
+void MainWindow::pauseDataControls()
 {
-    for (data::Dataset *dataset : dataControlDatasets_)
-        dataset->enableControls();
+    for (const Module &module : modules_)
+        for (data::Dataset *dataset : module.module->datasetsPausedDuringLoads())
+            dataset->disableControls();
 }
 
-void TFrm_Main::writeClosingDatasets(std::vector<RefusedEntry> &refused, QStringList &unsaved)
+void MainWindow::resumeDataControls()
 {
-    for (const ClosingDataset &closing : closingDatasets_) {
+    for (const Module &module : modules_)
+        for (data::Dataset *dataset : module.module->datasetsPausedDuringLoads())
+            dataset->enableControls();
+}
+
+void MainWindow::writeClosingDatasets(const std::vector<common::ClosingDataset> &closingDatasets,
+                                      std::vector<RefusedEntry> &refused, QStringList &unsaved)
+{
+    for (const common::ClosingDataset &closing : closingDatasets) {
         if (!closing.dataset->hasUnwrittenChanges())
             continue;
         QString reason;
@@ -365,7 +367,7 @@ void TFrm_Main::writeClosingDatasets(std::vector<RefusedEntry> &refused, QString
     }
 }
 
-bool TFrm_Main::closeWithoutRefusedEntries(const std::vector<RefusedEntry> &refused)
+bool MainWindow::closeWithoutRefusedEntries(const std::vector<RefusedEntry> &refused)
 {
     QStringList entries;
     for (const RefusedEntry &r : refused) {
@@ -386,14 +388,18 @@ bool TFrm_Main::closeWithoutRefusedEntries(const std::vector<RefusedEntry> &refu
         == platform::MessageBoxes::Button::Yes;
 }
 
-bool TFrm_Main::FormClose()
+bool MainWindow::writeBeforeClosing()
 {
     // Rows still being edited are written before the program ends, and so is a row
     // whose earlier write failed. Every dataset is tried: one that fails keeps no
     // other's rows from being written.
+    std::vector<common::ClosingDataset> closing;
+    for (const Module &module : modules_)
+        for (common::ClosingDataset &dataset : module.module->closingDatasets())
+            closing.push_back(std::move(dataset));
     std::vector<RefusedEntry> refused;
     QStringList unsaved; // what cannot be written, each with the reason
-    writeClosingDatasets(refused, unsaved);
+    writeClosingDatasets(closing, refused, unsaved);
     // A text an editor refuses holds its row back until the user chooses: stay and
     // mend it, or close without it and have the rest of the row written.
     if (!refused.empty()) {
@@ -402,7 +408,7 @@ bool TFrm_Main::FormClose()
         for (const RefusedEntry &r : refused)
             r.entry.drop();
         std::vector<RefusedEntry> refusedAgain; // none: every refused text was dropped
-        writeClosingDatasets(refusedAgain, unsaved);
+        writeClosingDatasets(closing, refusedAgain, unsaved);
     }
     showWaitingNotices();
     if (unsaved.isEmpty())
@@ -423,7 +429,7 @@ bool TFrm_Main::FormClose()
         == platform::MessageBoxes::Button::Yes;
 }
 
-void TFrm_Main::showWaitingNotices()
+void MainWindow::showWaitingNotices()
 {
     for (const QString &message : connection_.takeNotices()) {
         if (platform::terminationRequested()) // nobody may be there to close a box
@@ -434,15 +440,15 @@ void TFrm_Main::showWaitingNotices()
     }
 }
 
-void TFrm_Main::closeEvent(QCloseEvent *event)
+void MainWindow::closeEvent(QCloseEvent *event)
 {
     if (finishingBackups_) { // a request to end while the close waits for a backup
         event->ignore();
         return;
     }
-    if (FormClose()) {
+    if (writeBeforeClosing()) {
         finishAutomaticBackups();
-        timer2_.stop();
+        bannerTimer_.stop();
         event->accept();
     } else {
         event->ignore();
@@ -451,36 +457,36 @@ void TFrm_Main::closeEvent(QCloseEvent *event)
 
 // --- panels and toolbar ---
 
-QWidget *TFrm_Main::frontPanel() const
+QWidget *MainWindow::frontPanel() const
 {
     return stack_->currentWidget();
 }
 
-void TFrm_Main::bringToFront(QWidget *panel)
+void MainWindow::bringToFront(QWidget *panel)
 {
     if (panel && stack_->indexOf(panel) >= 0)
         stack_->setCurrentWidget(panel);
 }
 
-void TFrm_Main::RzToolbarButton1Click()
+void MainWindow::showContacts()
 {
-    bringToFront(gb_Cus_);
+    bringToFront(contactsPanel_);
 }
 
-void TFrm_Main::RzToolbarButton2Click()
+void MainWindow::showWork()
 {
-    bringToFront(gb_Work_);
-    if (gb_Work_)
-        gb_Work_->activate();
+    bringToFront(workPanel_);
+    if (workPanel_)
+        workPanel_->activate();
 }
 
-void TFrm_Main::RzToolbarButton3Click()
+void MainWindow::showMemos()
 {
-    bringToFront(gb_Memo_);
-    gb_Memo_->activate();
+    bringToFront(memoPanel_);
+    memoPanel_->activate();
 }
 
-void TFrm_Main::RzToolbarButton4Click()
+void MainWindow::openBackupDialog()
 {
     // Never two backups at once, nor a restore under a backup.
     startBackup_.wait(this, kWaitForBackupText);
@@ -490,16 +496,16 @@ void TFrm_Main::RzToolbarButton4Click()
         if (std::exchange(startBackupWaiting_, false))
             QTimer::singleShot(0, this, [this] { guarded([this] { startAutomaticBackup(); }); });
     });
-    backup::TFRM_TOOL FRM_TOOL({services_.boxes, services_.fileDialog, services_.clock, services_.folder, connection_,
-                                reminderWindow_ ? &reminderWindow_->Timer1() : nullptr, nullptr,
-                                [this] {
-                                    // The reminder rows listed so far belong to the old file.
-                                    if (reminderWindow_)
-                                        reminderWindow_->databaseReplaced();
-                                },
-                                &automaticBackups_},
-                               this);
-    FRM_TOOL.exec();
+    backup::TFRM_TOOL dialog({services_.boxes, services_.fileDialog, services_.clock, services_.folder, connection_,
+                              reminderWindow_, nullptr,
+                              [this] {
+                                  // The reminder rows listed so far belong to the old file.
+                                  if (reminderWindow_)
+                                      reminderWindow_->databaseReplaced();
+                              },
+                              &automaticBackups_},
+                             this);
+    dialog.exec();
     showBackupStatus();
     if (!databaseOpen_) {
         // Restored over a file that did not open at the start.
@@ -507,32 +513,26 @@ void TFrm_Main::RzToolbarButton4Click()
             startWithRestoredDatabase();
         return;
     }
-    if (FRM_TOOL.closedLists())
+    if (dialog.closedLists())
         showDatabaseAgain();
 }
 
-void TFrm_Main::showDatabaseAgain()
+void MainWindow::showDatabaseAgain()
 {
-    bringToFront(gb_Cus_);
+    bringToFront(contactsPanel_);
     if (!connection_.isOpen())
         return; // the dialog said why; the lists stay closed
-    DisableDataControls();
+    pauseDataControls();
     guarded([this] {
-        const bool groupKept = gb_Cus_->treeCommands().reload();
-        memoTree_->reload();
-        // The list's own statement (a group or a search) when its group is still
-        // there; else the root the tree now shows.
-        if (groupKept)
-            gb_Cus_->openContactList();
-        else
-            gb_Cus_->listGroup(common::GroupTreeCommands::kRootGroupId);
+        for (const Module &module : modules_)
+            module.module->showDatabaseAgain();
     });
-    EnableDataControls();
+    resumeDataControls();
 }
 
 // --- automatic backups ---
 
-void TFrm_Main::startAutomaticBackup()
+void MainWindow::startAutomaticBackup()
 {
     automaticBackups_.tellUntoldFailure([this](const QString &message) {
         services_.boxes.ask(this, QStringLiteral("错误"), message, platform::MessageBoxes::Ok,
@@ -550,7 +550,7 @@ void TFrm_Main::startAutomaticBackup()
     });
 }
 
-void TFrm_Main::automaticBackupEnded(const backup::AutomaticBackupRun &run, const QString &failure, bool cancelled)
+void MainWindow::automaticBackupEnded(const backup::AutomaticBackupRun &run, const QString &failure, bool cancelled)
 {
     // A backup stopped on request (the user's, or the system ending the program) is no
     // failure: the next start makes it.
@@ -563,7 +563,7 @@ void TFrm_Main::automaticBackupEnded(const backup::AutomaticBackupRun &run, cons
     showBackupStatus();
 }
 
-void TFrm_Main::finishAutomaticBackups()
+void MainWindow::finishAutomaticBackups()
 {
     finishingBackups_ = true;
     const auto finished = qScopeGuard([this] { finishingBackups_ = false; });
@@ -593,7 +593,7 @@ void TFrm_Main::finishAutomaticBackups()
     });
 }
 
-void TFrm_Main::showBackupStatus()
+void MainWindow::showBackupStatus()
 {
     lastBackupPane_->setText(automaticBackups_.statusText());
     lastBackupPane_->setToolTip(lastBackupPane_->text()); // on a narrow screen the pane is cut off
@@ -601,45 +601,45 @@ void TFrm_Main::showBackupStatus()
 
 // --- banner and status bar ---
 
-void TFrm_Main::Timer2Timer()
+void MainWindow::scrollBanner()
 {
-    int left = label36_->x() - 1;
+    int left = bannerLabel_->x() - 1;
     if (left < -900)
-        left = rzPanel11_->width();
-    label36_->move(left, label36_->y());
+        left = banner_->width();
+    bannerLabel_->move(left, bannerLabel_->y());
 }
 
-void TFrm_Main::Label36MouseMove()
+void MainWindow::pauseBanner()
 {
-    timer2_.stop();
+    bannerTimer_.stop();
 }
 
-void TFrm_Main::Label36MouseLeave()
+void MainWindow::resumeBanner()
 {
-    timer2_.start();
+    bannerTimer_.start();
 }
 
-void TFrm_Main::RzStatusPane3Click()
+void MainWindow::openWebAddress()
 {
     services_.shell.open(this, kWebAddress);
 }
 
 // --- events ---
 
-bool TFrm_Main::eventFilter(QObject *watched, QEvent *event)
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == windowHandle() && event->type() == QEvent::Expose && windowHandle()->isExposed()) {
         windowHandle()->removeEventFilter(this);
         QTimer::singleShot(kStartBackupDelayMs, this, [this] { guarded([this] { startAutomaticBackup(); }); });
         return false;
     }
-    if (watched == label36_) {
+    if (watched == bannerLabel_) {
         if (event->type() == QEvent::MouseMove || event->type() == QEvent::Enter)
-            Label36MouseMove();
+            pauseBanner();
         else if (event->type() == QEvent::Leave)
-            Label36MouseLeave();
+            resumeBanner();
         else if (event->type() == QEvent::MouseButtonRelease)
-            guarded([this] { RzStatusPane3Click(); });
+            guarded([this] { openWebAddress(); });
         return false;
     }
     return QMainWindow::eventFilter(watched, event);

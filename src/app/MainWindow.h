@@ -4,6 +4,7 @@
 #pragma once
 
 #include "backup/AutomaticBackups.h"
+#include "common/ModulePanel.h"
 #include "controls/EnterKeyRule.h"
 #include "controls/FieldLink.h"
 #include "data/Connection.h"
@@ -59,15 +60,16 @@ struct Services {
     backup::BackupSettings &backupSettings; // the user's own
 };
 
-class TFrm_Main : public QMainWindow {
+class MainWindow : public QMainWindow {
     Q_OBJECT
 
 public:
     static inline const QString kTitle = QStringLiteral("Quorix客户管理系统");
     static inline const QString kWebAddress = QStringLiteral("https://www.example.com/");
 
-    explicit TFrm_Main(Services services, QWidget *parent = nullptr); // runs FormCreate
-    ~TFrm_Main() override;
+    // Opens the database and builds the screens (or the notice that it did not open).
+    explicit MainWindow(Services services, QWidget *parent = nullptr);
+    ~MainWindow() override;
 
     bool databaseOpen() const { return databaseOpen_; }
     data::Connection &connection() { return connection_; }
@@ -75,53 +77,53 @@ public:
     // The module panels; exactly one is in front.
     QWidget *frontPanel() const;
     void bringToFront(QWidget *panel);
-    contacts::ContactsPanel *contactsPanel() const { return gb_Cus_; }
-    work::WorkPanel *workPanel() const { return gb_Work_; }
-    memos::MemoPanel *memoPanel() const { return gb_Memo_; }
+    contacts::ContactsPanel *contactsPanel() const { return contactsPanel_; }
+    work::WorkPanel *workPanel() const { return workPanel_; }
+    memos::MemoPanel *memoPanel() const { return memoPanel_; }
 
-    // The modules' datasets join the window's lists: those whose controls
-    // DisableDataControls stops, and those the close writes while they are editing;
-    // each list keeps the order in which its datasets joined.
-    // `description` names the dataset's rows for the user ("通话记录") when the close
-    // cannot write them.
-    void addDataControlDataset(data::Dataset *dataset) { dataControlDatasets_.push_back(dataset); }
-    void addClosingDataset(data::Dataset *dataset, const QString &description)
-    {
-        closingDatasets_.push_back({dataset, description});
-    }
+    // Stacks `panel` over the module area and asks `module` (the panel's own side of
+    // the window's questions) from then on, after the modules added before it.
+    void addModule(QWidget *panel, common::ModulePanel &module);
+    // Brings the panel that shows items of `kind` to the front holding just the item
+    // `id`; nothing when no module shows them (no database). Throws what the database
+    // throws.
+    void showItem(common::ItemKind kind, qint64 id);
 
     // The reminder window, whose checks a restore pauses and whose rows a restore
     // makes stale; created after this window.
     void setReminderWindow(reminders::TFRM_NTE *window) { reminderWindow_ = window; }
 
-    // Stop and restart the refresh of the controls bound to the module datasets.
-    void DisableDataControls();
-    void EnableDataControls();
-    // Builds both group trees and selects their roots.
-    void LoadGroupTrees();
+    // Stop and restart the refresh of the controls bound to the modules' datasets that
+    // pause while lists load.
+    void pauseDataControls();
+    void resumeDataControls();
 
-    // The event handlers, callable as the events would call them.
-    void FormShow();
-    // Writes every closing dataset that still holds changes. When an editor refuses
-    // its text, asks whether to close without it (false: the user stays to mend it);
-    // then the rest of its row is written. When some rows cannot be written, asks
+    // What the window does on its events, callable as the events call it.
+    // The first show: the banner at its start and the panels' first load.
+    void showFirstTime();
+    // Writes every module's closing datasets that still hold changes. When an editor
+    // refuses its text, asks whether to close without it (false: the user stays to mend
+    // it); then the rest of its row is written. When some rows cannot be written, asks
     // whether to close anyway, naming them (false: the user stays). When the system
-    // asked the program to end, reports both and closes.
-    bool FormClose();
-    void RzToolbarButton1Click();
-    void RzToolbarButton2Click();
-    void RzToolbarButton3Click();
+    // asked the program to end, reports both and closes. True: the window may close.
+    bool writeBeforeClosing();
+    // The left toolbar's buttons: one panel to the front, or the backup dialog.
+    void showContacts();
+    void showWork();
+    void showMemos();
     // The backup and restore dialog, modal; after a restore the window shows the
     // restored file.
-    void RzToolbarButton4Click();
-    void Timer2Timer();
-    void Label36MouseMove();
-    void Label36MouseLeave();
-    void RzStatusPane3Click();
+    void openBackupDialog();
+    // The banner's text moves one pixel left, back to the right edge when it is gone.
+    void scrollBanner();
+    // The banner stops while the mouse is over its text, and goes on when it leaves.
+    void pauseBanner();
+    void resumeBanner();
+    void openWebAddress();
 
-    QLabel *bannerLabel() const { return label36_; }
-    controls::LedBanner *bannerPanel() const { return rzPanel11_; }
-    QTimer *bannerTimer() { return &timer2_; }
+    QLabel *bannerLabel() const { return bannerLabel_; }
+    controls::LedBanner *bannerPanel() const { return banner_; }
+    QTimer *bannerTimer() { return &bannerTimer_; }
     // The status bar's last pane: when the last backup was made.
     QLabel *lastBackupPane() const { return lastBackupPane_; }
     backup::AutomaticBackups &automaticBackups() { return automaticBackups_; }
@@ -134,7 +136,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void FormCreate();
+    void openDatabaseAndBuildScreens();
     void buildLayout();
     // Marks this copy as running here and removes what interrupted work left behind;
     // says so only when something stays.
@@ -143,8 +145,8 @@ private:
     // the restore that can mend it.
     void buildNoDatabaseNotice(const QString &message);
     QString restoreAdvice() const; // the newest backups and how to restore one
-    // The panels on the open connection, as the start builds them; their trees and lists
-    // are loaded when the window is first shown (loadDatabaseScreens).
+    // The panels on the open connection, as the start builds them; they load what they
+    // show when the window is first shown (loadDatabaseScreens).
     void buildDatabaseScreens();
     void loadDatabaseScreens();
     // A restore put a file that opens in place of one that did not: the notice gives way
@@ -153,9 +155,8 @@ private:
     void guarded(const std::function<void()> &action);
     // Shows the connection's notices that wait (the data calls leave them there).
     void showWaitingNotices();
-    // Shows the database file anew after a restore closed the lists: both trees rebuilt
-    // keeping their selected groups where they still exist, the contact list opened
-    // again; the task and memo lists reload when their panels are next shown.
+    // Shows the database file anew after a restore closed the lists: the contacts panel
+    // in front, every module showing the file again.
     void showDatabaseAgain();
 
     // The start's automatic backup, once the window is on the screen: first the failure
@@ -169,19 +170,15 @@ private:
     void finishAutomaticBackups();
     void showBackupStatus();
 
-    // A dataset the close writes, and its rows as the user knows them ("通话记录").
-    struct ClosingDataset {
-        data::Dataset *dataset;
-        QString description;
-    };
     // A text an editor refused when its closing dataset was written.
     struct RefusedEntry {
-        const ClosingDataset *closing;
+        const common::ClosingDataset *closing;
         controls::EntryRefused entry;
     };
-    // Writes every closing dataset with unwritten changes: the refused entries and the
+    // Writes every one of `closing` with unwritten changes: the refused entries and the
     // writes that failed (named, with the reason) are added to the lists.
-    void writeClosingDatasets(std::vector<RefusedEntry> &refused, QStringList &unsaved);
+    void writeClosingDatasets(const std::vector<common::ClosingDataset> &closing, std::vector<RefusedEntry> &refused,
+                              QStringList &unsaved);
     // Whether the user closes without the refused entries (else they stay to mend them).
     bool closeWithoutRefusedEntries(const std::vector<RefusedEntry> &refused);
 
@@ -198,20 +195,22 @@ private:
     bool startBackupWaiting_ = false;             // the start's backup fell due while the dialog was open
     bool databaseOpen_ = false;
     bool shown_ = false;                           // the show reaction ran once
-    // The datasets whose controls DisableDataControls stops, in that order, and those
-    // the close writes when they are editing, in that order; the modules add theirs.
-    std::vector<data::Dataset *> dataControlDatasets_;
-    std::vector<ClosingDataset> closingDatasets_;
+    // A module's panel in the stack and its side of the window's questions.
+    struct Module {
+        QWidget *panel;
+        common::ModulePanel *module;
+    };
+    std::vector<Module> modules_; // in the order they were added
 
-    controls::LedBanner *rzPanel11_ = nullptr;
-    QLabel *label36_ = nullptr;
+    controls::LedBanner *banner_ = nullptr;
+    QLabel *bannerLabel_ = nullptr; // the text moving over the banner
     QLabel *lastBackupPane_ = nullptr;
-    QTimer timer2_;
+    QTimer bannerTimer_;
     QStackedWidget *stack_ = nullptr;
     QToolButton *toolbarButtons_[4] = {};
-    contacts::ContactsPanel *gb_Cus_ = nullptr;
-    work::WorkPanel *gb_Work_ = nullptr;
-    memos::MemoPanel *gb_Memo_ = nullptr;
+    contacts::ContactsPanel *contactsPanel_ = nullptr;
+    work::WorkPanel *workPanel_ = nullptr;
+    memos::MemoPanel *memoPanel_ = nullptr;
     std::unique_ptr<common::GroupTreeCommands> memoTree_;
     reminders::TFRM_NTE *reminderWindow_ = nullptr; // not owned; none until set
 };

@@ -21,7 +21,7 @@
 
 int runOrganiser(platform::ExecutableFolder &folder)
 {
-    platform::MessageBoxes::setApplicationTitle(TFrm_Main::kTitle);
+    platform::MessageBoxes::setApplicationTitle(MainWindow::kTitle);
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
     platform::installChineseTranslation(*qApp);
     QFont font = QApplication::font();
@@ -35,17 +35,18 @@ int runOrganiser(platform::ExecutableFolder &folder)
     platform::SystemClock clock;
     platform::closeWindowsOnTermination(qApp);
     backup::BackupSettings backupSettings(platform::userSettingsFile());
-    TFrm_Main Frm_Main(Services{boxes, fileDialog, shell, clock, folder, backupSettings});
+    MainWindow mainWindow(Services{boxes, fileDialog, shell, clock, folder, backupSettings});
     if (platform::terminationRequested())
         return 0; // asked to end while the window was being created (e.g. during its error box)
     // The reminder window, hidden until the first reminder falls due; it ends with the
     // main window.
-    ReminderJumps jumps(Frm_Main);
-    reminders::TFRM_NTE FRM_NTE({Frm_Main.connection(), jumps, clock, boxes, [&Frm_Main] { return Frm_Main.databaseOpen(); }});
-    Frm_Main.setReminderWindow(&FRM_NTE);
+    ReminderJumps jumps(mainWindow);
+    reminders::TFRM_NTE reminderWindow(
+        {mainWindow.connection(), jumps, clock, boxes, [&mainWindow] { return mainWindow.databaseOpen(); }});
+    mainWindow.setReminderWindow(&reminderWindow);
     // Maximised; the geometry also covers desktops whose window manager ignores that.
-    Frm_Main.setGeometry(Frm_Main.screen()->availableGeometry());
-    Frm_Main.showMaximized();
+    mainWindow.setGeometry(mainWindow.screen()->availableGeometry());
+    mainWindow.showMaximized();
     if (platform::terminationRequested())
         return 0; // asked to end during the first show (e.g. during its error box)
     return QApplication::exec();

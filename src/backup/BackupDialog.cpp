@@ -5,6 +5,7 @@
 #include "BackupSettings.h"
 #include "DatabaseReplacement.h"
 
+#include "common/ReminderChecks.h"
 #include "controls/ControlPictures.h"
 #include "controls/EnterKeyRule.h"
 #include "data/ChangeCount.h"
@@ -32,7 +33,6 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStyle>
-#include <QTimer>
 #include <QToolButton>
 
 #include <optional>
@@ -47,20 +47,16 @@ using Boxes = platform::MessageBoxes;
 // they were on.
 class ReminderPause {
 public:
-    explicit ReminderPause(QTimer *timer) : timer_(timer), wasActive_(timer && timer->isActive())
-    {
-        if (timer_)
-            timer_->stop();
-    }
+    explicit ReminderPause(common::ReminderChecks *checks) : checks_(checks), wasActive_(checks && checks->pause()) {}
     ~ReminderPause()
     {
         if (wasActive_)
-            timer_->start();
+            checks_->resume();
     }
     Q_DISABLE_COPY_MOVE(ReminderPause)
 
 private:
-    QTimer *timer_;
+    common::ReminderChecks *checks_;
     bool wasActive_;
 };
 
@@ -332,7 +328,7 @@ void TFRM_TOOL::RzBitBtn2Click()
         != Boxes::Button::Ok)
         return;
     // No reminder check reads the file while it is replaced, however the restore ends.
-    const ReminderPause pause(services_.reminderTimer);
+    const ReminderPause pause(services_.reminderChecks);
     // The backup commands follow the connection: closed on the way, it may be open after.
     const auto showCommands = qScopeGuard([this] { setCommandsEnabled(true); });
     const RestoreKind kind = restoreKindOf(file);

@@ -1,7 +1,7 @@
 // The backup and restore dialog: backs the database file up into the folder BAK beside
 // the program, as a zip archive or a plain copy, and puts a backup back in its place.
 // Created for one modal run by the main window, which reads Restored() afterwards. It
-// uses (never owns) the main window's connection and the reminder window's timer.
+// uses (never owns) the main window's connection and the reminder checks.
 #pragma once
 
 #include "RestoreCandidate.h"
@@ -15,9 +15,11 @@ class QCheckBox;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
-class QTimer;
 class QToolButton;
 
+namespace common {
+class ReminderChecks;
+}
 namespace data {
 class Connection;
 }
@@ -40,7 +42,7 @@ struct ToolServices {
     platform::Clock &clock;
     platform::ExecutableFolder &folder;
     data::Connection &connection;
-    QTimer *reminderTimer;         // the reminder checks, paused during a restore; may be null
+    common::ReminderChecks *reminderChecks; // paused during a restore; may be null
     FreeSpace freeSpace = nullptr; // the bytes free in a folder; null: the disk's own count
     // Told at once when a restore has replaced the file, before any reminder check reads
     // the new one; may be null.

@@ -197,6 +197,34 @@ void ContactsPanel::followOpenedList()
         showCurrentContact();
 }
 
+std::vector<common::ClosingDataset> ContactsPanel::closingDatasets()
+{
+    return {{&logs_->fileLog(), QStringLiteral("文件资料")},
+            {&logs_->visitLog(), QStringLiteral("拜访记录")},
+            {&logs_->callLog(), QStringLiteral("通话记录")},
+            {&contacts_.contacts(), QStringLiteral("客户资料")}};
+}
+
+std::vector<data::Dataset *> ContactsPanel::datasetsPausedDuringLoads()
+{
+    return {&contacts_.contacts(), &logs_->callLog(), &logs_->fileLog(), &logs_->visitLog()};
+}
+
+void ContactsPanel::loadDatabase()
+{
+    treeCommands_->load();
+}
+
+void ContactsPanel::showDatabaseAgain()
+{
+    // The list's own statement (a group or a search) when its group is still there;
+    // else the root the tree now shows.
+    if (treeCommands_->reload())
+        openContactList();
+    else
+        listGroup(common::GroupTreeCommands::kRootGroupId);
+}
+
 void ContactsPanel::listGroup(qint64 groupId)
 {
     {

@@ -9,6 +9,7 @@
 // an error ends the command and is shown in the standard error box.
 #pragma once
 
+#include "common/ModulePanel.h"
 #include "store/ContactStore.h"
 
 #include <QWidget>
@@ -52,7 +53,7 @@ struct ContactServices {
     platform::Clock &clock;
 };
 
-class ContactsPanel : public QWidget {
+class ContactsPanel : public QWidget, public common::ModulePanel {
     Q_OBJECT
 
 public:
@@ -90,6 +91,14 @@ public:
     // Opens the list again with its statement after it was closed (a move, a restore);
     // an empty result also empties the logs (opening an empty list runs no after-scroll).
     void openContactList();
+
+    // The main window's questions: at the close the logs are written, then an edit on
+    // the record tab; the list and the logs stop while lists load; the group tree is
+    // loaded first, and after a restore it is built again with the list.
+    std::vector<common::ClosingDataset> closingDatasets() override;
+    std::vector<data::Dataset *> datasetsPausedDuringLoads() override;
+    void loadDatabase() override;
+    void showDatabaseAgain() override;
 
     // --- the commands, callable as the buttons, the tree and the grid call them; each
     // throws what the database throws (those run them under the program's guard) ---

@@ -176,6 +176,31 @@ void MemoPanel::attachTreeCommands(common::GroupTreeCommands &commands)
     commands.setBeforeDelete([this] { writePendingEdits(); });
 }
 
+std::vector<common::ClosingDataset> MemoPanel::closingDatasets()
+{
+    return {{&NOTE_Quy_, QStringLiteral("备忘录")}};
+}
+
+void MemoPanel::loadDatabase()
+{
+    treeCommands_->load();
+}
+
+void MemoPanel::showDatabaseAgain()
+{
+    treeCommands_->reload();
+}
+
+bool MemoPanel::showsItemsOf(common::ItemKind kind) const
+{
+    return kind == common::ItemKind::Memo;
+}
+
+void MemoPanel::showItem(common::ItemKind /*kind*/, qint64 id)
+{
+    showMemo(id);
+}
+
 // --- the list ---
 
 std::optional<qint64> MemoPanel::selectedGroupId() const

@@ -10,6 +10,7 @@
 // ends the command and is shown in the standard error box.
 #pragma once
 
+#include "common/ModulePanel.h"
 #include "data/Dataset.h"
 
 #include <QWidget>
@@ -40,7 +41,7 @@ namespace memos {
 
 class MemoEditor;
 
-class MemoPanel : public QWidget {
+class MemoPanel : public QWidget, public common::ModulePanel {
     Q_OBJECT
 
 public:
@@ -69,6 +70,15 @@ public:
     MemoEditor *editor() const { return editor_; }
 
     data::Dataset &memoList() { return NOTE_Quy_; } // NOTE_Quy
+
+    // The main window's questions: the close writes the memo list, whose controls never
+    // stop; the group tree is loaded first, and built again after a restore; the panel
+    // shows a memo by itself.
+    std::vector<common::ClosingDataset> closingDatasets() override;
+    void loadDatabase() override;
+    void showDatabaseAgain() override;
+    bool showsItemsOf(common::ItemKind kind) const override;
+    void showItem(common::ItemKind kind, qint64 id) override;
 
     // Writes what the memo list still holds: a memo being typed, or rows whose
     // earlier write failed. Throws data::DbError when the database refuses.

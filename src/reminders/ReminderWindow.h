@@ -5,6 +5,7 @@
 // behind.
 #pragma once
 
+#include "common/ReminderChecks.h"
 #include "data/Dataset.h"
 
 #include <QDateTime>
@@ -37,7 +38,7 @@ struct ReminderServices {
     std::function<bool()> databaseOpen; // false in the main window's no-database state
 };
 
-class TFRM_NTE : public QWidget {
+class TFRM_NTE : public QWidget, public common::ReminderChecks {
     Q_OBJECT
 
 public:
@@ -50,7 +51,15 @@ public:
     ~TFRM_NTE() override;
 
     controls::UnboundGrid *reminderList() const { return gt_Note_; }
-    QTimer &Timer1() { return timer1_; } // switched off and on around a restore
+    QTimer &Timer1() { return timer1_; }
+    // A restore pauses the checks; the first check after it catches up the seconds paused.
+    bool pause() override
+    {
+        const bool running = timer1_.isActive();
+        timer1_.stop();
+        return running;
+    }
+    void resume() override { timer1_.start(); }
 
     // The rows listed so far point into a database file that has been replaced: a
     // click on them no longer jumps.

@@ -315,6 +315,26 @@ void WorkPanel::showTask(qint64 taskId)
     reloadBestFitted({QStringLiteral("SELECT * FROM WRKHF where WRKHF_ID=") + QString::number(taskId)});
 }
 
+std::vector<common::ClosingDataset> WorkPanel::closingDatasets()
+{
+    return {{&WRKHF_Tab_, QStringLiteral("工作安排")}, {&WRKFLE_Quy_, QStringLiteral("相关附件")}};
+}
+
+std::vector<data::Dataset *> WorkPanel::datasetsPausedDuringLoads()
+{
+    return {&WRKHF_Tab_, &WRKFLE_Quy_};
+}
+
+bool WorkPanel::showsItemsOf(common::ItemKind kind) const
+{
+    return kind == common::ItemKind::Task;
+}
+
+void WorkPanel::showItem(common::ItemKind /*kind*/, qint64 id)
+{
+    showTask(id);
+}
+
 void WorkPanel::reloadBestFitted(const QStringList &lines)
 {
     std::exception_ptr failure;

@@ -11,6 +11,7 @@
 // acts on a task the list shows.
 #pragma once
 
+#include "common/ModulePanel.h"
 #include "data/Dataset.h"
 #include "data/Transaction.h"
 
@@ -42,8 +43,8 @@ namespace work {
 
 class TaskEditor;
 
-// The platform services of the panel, and the main window's DisableDataControls and
-// EnableDataControls, which the loads of the task list run around themselves.
+// The platform services of the panel, and the main window's pauseDataControls and
+// resumeDataControls, which the loads of the task list run around themselves.
 struct WorkServices {
     platform::MessageBoxes &boxes;
     platform::FileDialog &fileDialog;
@@ -53,7 +54,7 @@ struct WorkServices {
     std::function<void()> enableDataControls;
 };
 
-class WorkPanel : public QWidget {
+class WorkPanel : public QWidget, public common::ModulePanel {
     Q_OBJECT
 
 public:
@@ -77,6 +78,15 @@ public:
     QPushButton *detachButton() const { return Button2_; }
     // Every control of the right side that takes the focus, in tab order.
     QList<QWidget *> tabChain() const;
+
+    // The main window's questions: the close writes the task list, then the
+    // attachments; both stop while lists load; the panel shows a task by itself. The
+    // task list loads when the panel comes to the front, at the start as after a
+    // restore, so there is nothing to load before.
+    std::vector<common::ClosingDataset> closingDatasets() override;
+    std::vector<data::Dataset *> datasetsPausedDuringLoads() override;
+    bool showsItemsOf(common::ItemKind kind) const override;
+    void showItem(common::ItemKind kind, qint64 id) override;
 
     // --- the handlers, callable as the events call them; each throws what the
     // database throws (the events run them under the program's guard) ---

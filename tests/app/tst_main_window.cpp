@@ -6,6 +6,7 @@
 #include "MainWindowHarness.h"
 #include "TestDatabase.h"
 
+#include "common/ModulePanel.h"
 #include "contacts/ContactsPanel.h"
 #include "controls/GroupTree.h"
 #include "controls/LedBanner.h"
@@ -40,17 +41,23 @@ QStringList storedCallNotes(data::Connection &connection)
     return testing_support::storedColumn(connection, QStringLiteral("SELECT CUSCAL_NOTE FROM CUSCAL"));
 }
 
-// A call row still being typed, in a dataset that the window's close writes.
-std::unique_ptr<data::Dataset> callBeingTyped(TFrm_Main &window)
-{
-    auto calls = std::make_unique<data::Dataset>(window.connection(), data::WriteMode::Batch);
-    calls->addSql(QStringLiteral("select * from CUSCAL WHERE 1=0"));
-    calls->open();
-    window.addClosingDataset(calls.get(), QStringLiteral("通话记录"));
-    calls->append();
-    calls->setValue(QStringLiteral("CUSCAL_NOTE"), QStringLiteral("still typing"));
-    return calls;
-}
+// A call row still being typed, in the one dataset of a module that joins the window
+// (whose stack then owns it): the window's close writes it.
+class CallBeingTyped final : public QWidget, public common::ModulePanel {
+public:
+    explicit CallBeingTyped(MainWindow &window) : calls_(window.connection(), data::WriteMode::Batch)
+    {
+        calls_.addSql(QStringLiteral("select * from CUSCAL WHERE 1=0"));
+        calls_.open();
+        window.addModule(this, *this);
+        calls_.append();
+        calls_.setValue(QStringLiteral("CUSCAL_NOTE"), QStringLiteral("still typing"));
+    }
+    std::vector<common::ClosingDataset> closingDatasets() override { return {{&calls_, QStringLiteral("通话记录")}}; }
+
+private:
+    data::Dataset calls_;
+};
 
 // Rows put into the file before the window opens it.
 void seed(const testing_support::TestDatabase &db, const QStringList &statements)
@@ -119,11 +126,11 @@ private slots:
         testing_support::TestDatabase db;
         Harness h(db.folder());
         h.show();
-        h.window.RzToolbarButton1Click();
+        h.window.showContacts();
         QCOMPARE(h.window.frontPanel(), static_cast<QWidget *>(h.window.contactsPanel()));
-        h.window.RzToolbarButton2Click();
+        h.window.showWork();
         QCOMPARE(h.window.frontPanel(), static_cast<QWidget *>(h.window.workPanel()));
-        h.window.RzToolbarButton3Click();
+        h.window.showMemos();
         QCOMPARE(h.window.frontPanel(), static_cast<QWidget *>(h.window.memoPanel()));
         QTest::mouseClick(h.window.findChild<QToolButton *>(QStringLiteral("RzToolbarButton1")), Qt::LeftButton);
         QCOMPARE(h.window.frontPanel(), static_cast<QWidget *>(h.window.contactsPanel()));
@@ -141,9 +148,9 @@ private slots:
         QCOMPARE(label->y(), 6);
         const int ticks = panelWidth - label->width() + 901;
         for (int i = 1; i < ticks; ++i)
-            h.window.Timer2Timer();
+            h.window.scrollBanner();
         QCOMPARE(label->x(), -900);
-        h.window.Timer2Timer(); // at -901 it jumps to the right edge on the same tick
+        h.window.scrollBanner(); // at -901 it jumps to the right edge on the same tick
         QCOMPARE(label->x(), panelWidth);
 
         h.window.bannerTimer()->start();
@@ -164,7 +171,7 @@ private slots:
         QTest::mouseClick(h.window.findChild<QWidget *>(QStringLiteral("RzStatusPane3")), Qt::LeftButton);
         QTest::mouseClick(h.window.bannerLabel(), Qt::LeftButton, {}, QPoint(3, 3));
         QCOMPARE(h.shell.calls().size(), 2);
-        QCOMPARE(h.shell.calls().at(0).target, TFrm_Main::kWebAddress);
+        QCOMPARE(h.shell.calls().at(0).target, MainWindow::kWebAddress);
     }
 
     void enterMovesTheFocusExceptInGridsAndMemos_data()
@@ -188,7 +195,7 @@ private slots:
         for (QWidget *w : {static_cast<QWidget *>(first), static_cast<QWidget *>(memo), static_cast<QWidget *>(grid), static_cast<QWidget *>(last)})
             layout->addWidget(w);
         h.show();
-        h.window.RzToolbarButton2Click();
+        h.window.showWork();
 
         first->setFocus();
         QTest::keyClick(first, key, modifiers);
@@ -207,7 +214,7 @@ private slots:
         QTest::keyClick(grid, key, modifiers);
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(grid)); // the grid keeps it
 
-        h.window.RzToolbarButton1Click();
+        h.window.showContacts();
         h.window.contactsPanel()->tree()->setFocus();
         QTest::keyClick(h.window.contactsPanel()->tree(), key, modifiers);
         QVERIFY(QApplication::focusWidget() != h.window.contactsPanel()->tree()); // trees move on too
@@ -281,7 +288,7 @@ private slots:
         testing_support::TestDatabase db;
         Harness h(db.folder());
         h.show();
-        const std::unique_ptr<data::Dataset> calls = callBeingTyped(h.window);
+        new CallBeingTyped(h.window);
 
         QVERIFY(h.window.close());
         QVERIFY(h.boxes.calls().isEmpty());
@@ -303,7 +310,7 @@ private slots:
         testing_support::TestDatabase db;
         Harness h(db.folder());
         h.show();
-        const std::unique_ptr<data::Dataset> calls = callBeingTyped(h.window);
+        new CallBeingTyped(h.window);
 
         sqlite3_exec(h.window.connection().handle(), "PRAGMA query_only=1", nullptr, nullptr, nullptr);
         h.boxes.enqueueAnswer(closeAnyway ? MessageBoxes::Button::Yes : MessageBoxes::Button::No);
@@ -658,7 +665,7 @@ private slots:
         testing_support::TestDatabase db;
         Harness h(db.folder());
         h.show();
-        const std::unique_ptr<data::Dataset> calls = callBeingTyped(h.window);
+        new CallBeingTyped(h.window);
         sqlite3_exec(h.window.connection().handle(), "PRAGMA query_only=1", nullptr, nullptr, nullptr);
 
         QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("没有保存.*通话记录.*readonly"),

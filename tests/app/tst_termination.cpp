@@ -48,10 +48,10 @@ constexpr qint64 kLargeEntryMegabytes = 3 * 1024;
 
 // --- the program's side: the scenes, acted out in the real window ---
 
-TFrm_Main *mainWindow()
+MainWindow *mainWindow()
 {
     for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (auto *window = qobject_cast<TFrm_Main *>(widget))
+        if (auto *window = qobject_cast<MainWindow *>(widget))
             return window;
     }
     return nullptr;
@@ -83,7 +83,7 @@ void sceneSet()
 
 // Opens the backup dialog and restores the large archive, answering its questions,
 // until its progress dialog shows.
-void startRestore(TFrm_Main &window, const QString &folder)
+void startRestore(MainWindow &window, const QString &folder)
 {
     auto *watch = new QTimer(qApp);
     QObject::connect(watch, &QTimer::timeout, watch, [watch, folder] {
@@ -103,7 +103,7 @@ void startRestore(TFrm_Main &window, const QString &folder)
         }
     });
     watch->start(50);
-    window.RzToolbarButton4Click(); // returns when the dialog closes
+    window.openBackupDialog(); // returns when the dialog closes
 }
 
 // Waits until the start's automatic backup is packing its archive (libzip's temporary
@@ -123,7 +123,7 @@ void awaitStartBackup(const QString &folder)
 
 void actOut(const QString &folder, const QString &scene)
 {
-    TFrm_Main *window = mainWindow();
+    MainWindow *window = mainWindow();
     if (!window || !QTest::qWaitForWindowActive(window))
         return;
     contacts::ContactsPanel &panel = *window->contactsPanel();

@@ -5,6 +5,7 @@
 
 #include "NamedWidget.h"
 #include "TestDatabase.h"
+#include "TimerReminderChecks.h"
 #include "backup/AutomaticBackups.h"
 #include "backup/BackupDialog.h"
 #include "backup/BackupSettings.h"
@@ -46,6 +47,7 @@ struct ToolFixture {
     platform::FixedClock clock;
     platform::FixedExecutableFolder folder;
     QTimer reminderTimer;
+    TimerReminderChecks reminderChecks{reminderTimer};
     QTemporaryDir settingsFolder; // the user's settings, a file of the test's own
     backup::BackupSettings settings{settingsFolder.filePath(QStringLiteral("orchidvale.ini"))};
     backup::AutomaticBackups automaticBackups{settings, clock, folder, connection};
@@ -57,7 +59,7 @@ struct ToolFixture {
         if (freeSpace)
             free = [this](const QString &) { return *freeSpace; };
         return std::make_unique<backup::TFRM_TOOL>(
-            backup::ToolServices{boxes, fileDialog, clock, folder, connection, &reminderTimer, free, nullptr,
+            backup::ToolServices{boxes, fileDialog, clock, folder, connection, &reminderChecks, free, nullptr,
                                  &automaticBackups},
             nullptr);
     }

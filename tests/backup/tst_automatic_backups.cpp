@@ -297,7 +297,7 @@ void TestAutomaticBackups::aFailureIsKeptAndToldOnceAtTheNextStart()
     testing_support::MainWindowHarness &h = first.harness;
     for (int start = 0; start < 2; ++start) {
         h.boxes.clearCalls();
-        TFrm_Main next(Services{h.boxes, h.fileDialog, h.shell, h.clock, h.folder, h.backupSettings});
+        MainWindow next(Services{h.boxes, h.fileDialog, h.shell, h.clock, h.folder, h.backupSettings});
         next.show();
         QVERIFY(QTest::qWaitForWindowExposed(&next));
         QTest::qWait(kStartHandledMs);
@@ -397,7 +397,7 @@ void TestAutomaticBackups::theWindowBacksUpAtTheFirstStartOfADayAndAtACloseAfter
     // A second start the same day makes none; its close after a change makes one.
     h.clock.setNow(at(12, 11, 0));
     {
-        TFrm_Main second(Services{h.boxes, h.fileDialog, h.shell, h.clock, h.folder, h.backupSettings});
+        MainWindow second(Services{h.boxes, h.fileDialog, h.shell, h.clock, h.folder, h.backupSettings});
         second.show();
         QVERIFY(QTest::qWaitForWindowExposed(&second));
         QTest::qWait(kStartHandledMs);
@@ -429,7 +429,7 @@ void TestAutomaticBackups::theStartsBackupWaitsWhileTheBackupDialogIsOpen()
         if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
             dialog->reject();
     });
-    h.window.RzToolbarButton4Click(); // returns when the dialog closes
+    h.window.openBackupDialog(); // returns when the dialog closes
     QCOMPARE(whileOpen, QStringList());
     const QString started = QDir(first.bak()).filePath(QStringLiteral("20261212102030自动备份.zip"));
     QTRY_COMPARE(h.window.lastBackupPane()->text(), QStringLiteral("上次备份：12-12 10:20"));

@@ -3,6 +3,7 @@
 #include "ColumnTexts.h"
 #include "GroupTreeProbe.h"
 #include "MainWindowHarness.h"
+#include "ReminderJumps.h"
 #include "ToolFixture.h"
 
 #include "backup/BackupDialog.h"
@@ -20,6 +21,7 @@
 #include "memos/MemoPanel.h"
 #include "platform/ByteSource.h"
 #include "platform/ZipArchive.h"
+#include "reminders/ReminderWindow.h"
 #include "work/WorkPanel.h"
 
 #include <QCheckBox>
@@ -57,23 +59,28 @@ QStringList texts(const platform::ScriptedMessageBoxes &boxes)
     return result;
 }
 
-// Message boxes that note, at every box, whether the reminder timer runs.
+// Message boxes that note, at every box, whether the reminder timer runs, and answer
+// from a script: the test's, or (as a main window's boxes) one of their own.
 class TimerWatchingBoxes final : public platform::MessageBoxes {
 public:
-    explicit TimerWatchingBoxes(platform::ScriptedMessageBoxes &script, QTimer &timer) : script_(script), timer_(timer) {}
+    TimerWatchingBoxes() = default; // watch() names the timer
+    explicit TimerWatchingBoxes(platform::ScriptedMessageBoxes &script, QTimer &timer) : script_(&script), timer_(&timer) {}
+    void watch(const QTimer &timer) { timer_ = &timer; }
+    platform::ScriptedMessageBoxes &script() { return *script_; }
     QStringList seen; // "caption: on/off"
 
 protected:
     Button present(Kind, QWidget *owner, const QString &caption, const QString &text, Buttons buttons,
                    Icon icon) override
     {
-        seen << caption + (timer_.isActive() ? QStringLiteral(": on") : QStringLiteral(": off"));
-        return script_.ask(owner, caption, text, buttons, icon);
+        seen << caption + (timer_ && timer_->isActive() ? QStringLiteral(": on") : QStringLiteral(": off"));
+        return script_->ask(owner, caption, text, buttons, icon);
     }
 
 private:
-    platform::ScriptedMessageBoxes &script_;
-    QTimer &timer_;
+    platform::ScriptedMessageBoxes ownScript_;
+    platform::ScriptedMessageBoxes *script_ = &ownScript_;
+    const QTimer *timer_ = nullptr;
 };
 
 // The main window with a database of its own, seeded before it opens.
@@ -92,7 +99,7 @@ struct Window {
     testing_support::TestDatabase db;
     std::unique_ptr<testing_support::MainWindowHarness> harness;
 
-    TFrm_Main &window() { return harness->window; }
+    MainWindow &window() { return harness->window; }
     contacts::ContactsPanel &contacts() { return *window().contactsPanel(); }
 
     // Opens the dialog from the toolbar, runs `inside` in it, then closes it.
@@ -137,6 +144,8 @@ private slots:
     void restoreThatDoesNothing();
     void reminderChecksPauseDuringARestore_data();
     void reminderChecksPauseDuringARestore();
+    void reminderWindowPausesDuringARestore_data();
+    void reminderWindowPausesDuringARestore();
     void restoresWithinOneSecondKeepEverySafetyCopy();
     void restoreAfterTheFileWasRemoved();
     void lockedWhileItWorks();
@@ -318,7 +327,7 @@ void TestBackupDialog::reminderChecksPauseDuringARestore()
     if (!running)
         f.reminderTimer.stop();
     TimerWatchingBoxes boxes(f.boxes, f.reminderTimer);
-    backup::TFRM_TOOL dialog({boxes, f.fileDialog, f.clock, f.folder, f.connection, &f.reminderTimer}, nullptr);
+    backup::TFRM_TOOL dialog({boxes, f.fileDialog, f.clock, f.folder, f.connection, &f.reminderChecks}, nullptr);
     const QString file = QDir(f.db.folder()).filePath(QStringLiteral("b.zip"));
     if (good) {
         platform::ProgressMeter progress;
@@ -335,6 +344,47 @@ void TestBackupDialog::reminderChecksPauseDuringARestore()
     QCOMPARE(boxes.seen.mid(0, expected.size()), expected);
     QCOMPARE(f.reminderTimer.isActive(), running); // as it was, however the restore ended
     QCOMPARE(dialog.Restored(), good);
+}
+
+void TestBackupDialog::reminderWindowPausesDuringARestore_data()
+{
+    QTest::addColumn<bool>("running"); // the reminder window's checks ran before the restore
+    QTest::newRow("running") << true;
+    QTest::newRow("stopped") << false;
+}
+
+// The main window hands its dialog the reminder window's checks: a restore from the
+// toolbar pauses them, and resumes them after when they ran.
+void TestBackupDialog::reminderWindowPausesDuringARestore()
+{
+    QFETCH(bool, running);
+    testing_support::TestDatabase db;
+    testing_support::MainWindowHarnessWith<TimerWatchingBoxes, platform::ScriptedFileDialog> h(db.folder(),
+                                                                                               ToolFixture::firstMoment());
+    ReminderJumps jumps(h.window);
+    reminders::TFRM_NTE reminder({h.window.connection(), jumps, h.clock, h.boxes, [&h] { return h.window.databaseOpen(); }});
+    h.window.setReminderWindow(&reminder);
+    if (!running)
+        reminder.Timer1().stop();
+    h.boxes.watch(reminder.Timer1());
+    h.show();
+    const QString file = QDir(db.folder()).filePath(QStringLiteral("b.zip"));
+    platform::ProgressMeter progress;
+    backup::writeBackup(backup::BackupKind::Zip, h.window.connection().connectionString(), file, progress);
+    bool ran = false;
+    QTimer::singleShot(0, [&] {
+        if (auto *dialog = qobject_cast<backup::TFRM_TOOL *>(QApplication::activeModalWidget())) {
+            restoreThrough(*dialog, h.boxes.script(), file);
+            ran = true;
+            dialog->close();
+        }
+    });
+    h.window.openBackupDialog();
+    QVERIFY(ran);
+    const QString before = running ? QStringLiteral(": on") : QStringLiteral(": off");
+    QCOMPARE(h.boxes.seen.mid(0, 3), (QStringList{QStringLiteral("还原确认") + before, QStringLiteral("File Exists Alert: off"),
+                                                 QStringLiteral("还原成功!: off")}));
+    QCOMPARE(reminder.Timer1().isActive(), running);
 }
 
 // Each restore keeps the file it replaces, also two within one second: the second safety
@@ -403,7 +453,7 @@ void TestBackupDialog::lockedWhileItWorks()
     platform::ProgressMeter meter;
     backup::writeBackup(backup::BackupKind::Zip, f.connection.connectionString(), file, meter);
     // The free-space question is asked on the work thread: it holds the work there.
-    backup::TFRM_TOOL dialog({f.boxes, f.fileDialog, f.clock, f.folder, f.connection, &f.reminderTimer,
+    backup::TFRM_TOOL dialog({f.boxes, f.fileDialog, f.clock, f.folder, f.connection, &f.reminderChecks,
                               [](const QString &) {
                                   QThread::msleep(400);
                                   return qint64(1) << 40;
@@ -438,7 +488,7 @@ void TestBackupDialog::backupWhileRowsAreBeingEdited()
     auto *edit = qobject_cast<controls::BoundTextEdit *>(w.contacts().recordTab()->editor(QStringLiteral("CUSHF_ENG_NAM")));
     QVERIFY(edit);
     QTest::keyClicks(edit->lineEdit(), QStringLiteral("Zhang"));
-    w.window().RzToolbarButton2Click();
+    w.window().showWork();
     data::Dataset &tasks = w.window().workPanel()->taskList();
     tasks.append();
     tasks.setValue(QStringLiteral("WRKHF_ITEM"), QStringLiteral("还没写入"));
@@ -494,8 +544,8 @@ void TestBackupDialog::roundTripShowsTheBackupEverywhere()
         c.execute(QString::fromUtf8(sql));
     w.contacts().treeCommands().load();
     tree.selectNode(testing_support::nodeOf(tree, 2));
-    w.window().RzToolbarButton2Click(); // the task list loaded
-    w.window().RzToolbarButton3Click(); // the memo panel in front, its list loaded
+    w.window().showWork(); // the task list loaded
+    w.window().showMemos(); // the memo panel in front, its list loaded
     w.harness->clock.setNow(ToolFixture::firstMoment().addSecs(5));
 
     w.harness->boxes.clearCalls();
@@ -525,9 +575,9 @@ void TestBackupDialog::roundTripShowsTheBackupEverywhere()
     QCOMPARE(list.asString(QStringLiteral("CUSHF_NAM")), QStringLiteral("张三"));
     QCOMPARE(w.contacts().logs().callLog().recordCount(), 1);
     // The task and memo lists load the restored rows when their panels are shown.
-    w.window().RzToolbarButton2Click();
+    w.window().showWork();
     QCOMPARE(w.window().workPanel()->taskList().recordCount(), 1);
-    w.window().RzToolbarButton3Click();
+    w.window().showMemos();
     QVERIFY(w.window().memoPanel()->memoList().isOpen());
     QCOMPARE(contentsOf(w.db.folder()).filter(QStringLiteral("restore")), QStringList());
 }

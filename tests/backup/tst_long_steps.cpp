@@ -98,7 +98,7 @@ void TestLongSteps::progressDialogStopsTheRestore()
 
     std::atomic<bool> asked{false};
     const bool holdSafetyCopy = step == QLatin1String("safety copy");
-    backup::TFRM_TOOL dialog({f.boxes, f.fileDialog, f.clock, f.folder, f.connection, &f.reminderTimer,
+    backup::TFRM_TOOL dialog({f.boxes, f.fileDialog, f.clock, f.folder, f.connection, &f.reminderChecks,
                               [&](const QString &folder) {
                                   const bool held = folder.contains(QLatin1String(kRestoreFolderMark)) != holdSafetyCopy;
                                   for (int waited = 0; held && !asked && waited < 5000; waited += 10)
@@ -204,7 +204,7 @@ void TestLongSteps::leftoverThatCannotBeRemovedIsNamed()
     const QString file = backupOf(f, backup::BackupKind::Zip, QStringLiteral("b.zip"));
     QString held; // the temporary folder, flagged before the restore unpacks into it
     bool flagged = false;
-    backup::TFRM_TOOL dialog({f.boxes, f.fileDialog, f.clock, f.folder, f.connection, &f.reminderTimer,
+    backup::TFRM_TOOL dialog({f.boxes, f.fileDialog, f.clock, f.folder, f.connection, &f.reminderChecks,
                               [&](const QString &folder) {
                                   if (folder.contains(QLatin1String(kRestoreFolderMark)) && held.isEmpty()) {
                                       held = folder;

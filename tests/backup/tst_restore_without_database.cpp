@@ -37,7 +37,7 @@ const QStringList kSeed = {
     QStringLiteral("INSERT INTO NTE(NTE_GUP_ID,NTE_TITLE,NTE_NOT,NTE_NOT_DTE) VALUES(2,'复诊',1,'2026-12-12 10:20:40')"),
 };
 
-QStringList enabledToolbarButtons(TFrm_Main &window)
+QStringList enabledToolbarButtons(MainWindow &window)
 {
     QStringList enabled;
     for (int i = 1; i <= 4; ++i)
@@ -94,7 +94,7 @@ private slots:
         const QByteArray broken = ToolFixture::hashOf(db.path());
 
         testing_support::MainWindowHarness h(db.folder(), ToolFixture::firstMoment());
-        TFrm_Main &window = h.window;
+        MainWindow &window = h.window;
         ReminderJumps jumps(window);
         reminders::TFRM_NTE reminders({window.connection(), jumps, h.clock, h.boxes, [&window] { return window.databaseOpen(); }});
         window.setReminderWindow(&reminders);
@@ -150,7 +150,7 @@ private slots:
 
         // The window as after a start on the restored file.
         QVERIFY(window.databaseOpen());
-        QCOMPARE(window.windowTitle(), TFrm_Main::kTitle);
+        QCOMPARE(window.windowTitle(), MainWindow::kTitle);
         QVERIFY(!window.findChild<QLabel *>(QStringLiteral("NoDatabaseNotice")));
         QCOMPARE(enabledToolbarButtons(window).size(), 4);
         contacts::ContactsPanel *contacts = window.contactsPanel();

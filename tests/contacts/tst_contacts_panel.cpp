@@ -742,10 +742,10 @@ private slots:
         h.selectGroup(kGroupA);
         contacts::ContactLogs &logs = h.panel().logs();
         const QList<data::Dataset *> held{&h.list(), &logs.callLog(), &logs.fileLog(), &logs.visitLog()};
-        h.window.DisableDataControls();
+        h.window.pauseDataControls();
         for (data::Dataset *dataset : held)
             QVERIFY(dataset->controlsDisabled());
-        h.window.EnableDataControls();
+        h.window.resumeDataControls();
         for (data::Dataset *dataset : held)
             QVERIFY(!dataset->controlsDisabled());
 

@@ -605,9 +605,9 @@ private slots:
     {
         Harness h;
         h.show();
-        h.window.DisableDataControls();
+        h.window.pauseDataControls();
         QVERIFY(!h.list().controlsDisabled());
-        h.window.EnableDataControls();
+        h.window.resumeDataControls();
         h.list().setValue(QStringLiteral("NTE_MEMO"), QStringLiteral("关闭时写入"));
         QVERIFY(h.window.close());
         QCOMPARE(h.stored(QStringLiteral("SELECT NTE_MEMO FROM NTE WHERE NTE_ID=1")).toString(), QStringLiteral("关闭时写入"));

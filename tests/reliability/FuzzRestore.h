@@ -6,6 +6,7 @@
 #pragma once
 
 #include "TestDatabase.h"
+#include "TimerReminderChecks.h"
 #include "data/Connection.h"
 #include "platform_fakes/FixedClock.h"
 #include "platform_fakes/FixedExecutableFolder.h"
@@ -52,6 +53,7 @@ private:
     platform::FixedExecutableFolder folder_;
     platform::ScriptedFileDialog fileDialog_;
     QTimer reminderTimer_;
+    testing_support::TimerReminderChecks reminderChecks_{reminderTimer_};
     QList<QStringList> reference_; // the program's schema, as the tool makes it
 };
 

@@ -151,7 +151,7 @@ void UseScript::runSteps(long steps)
 
 void UseScript::showGroup(qint64 group)
 {
-    harness_->window.RzToolbarButton1Click();
+    harness_->window.showContacts();
     auto &tree = *harness_->window.contactsPanel()->tree();
     const QModelIndex node = testing_support::nodeOf(tree, group);
     if (!node.isValid())
@@ -304,7 +304,7 @@ void UseScript::addRow(const QString &kind, const char *tokenKind, const std::fu
 void UseScript::newTask()
 {
     addRow(QStringLiteral("T"), "t", [this]() -> data::Dataset & {
-        harness_->window.RzToolbarButton2Click();
+        harness_->window.showWork();
         work::WorkPanel &panel = *harness_->window.workPanel();
         panel.RzToolButton16Click();
         return panel.taskList();
@@ -327,7 +327,7 @@ void UseScript::newAttachment()
                               .toLongLong();
         if (id == 0)
             fail(QStringLiteral("task %1 is not in the file").arg(task));
-        harness_->window.RzToolbarButton2Click();
+        harness_->window.showWork();
         work::WorkPanel &panel = *harness_->window.workPanel();
         panel.showTask(id);
         harness_->fileDialog.enqueueChoice(path);
@@ -339,7 +339,7 @@ void UseScript::newAttachment()
 void UseScript::newMemo()
 {
     addRow(QStringLiteral("M"), "m", [this]() -> data::Dataset & {
-        harness_->window.RzToolbarButton3Click();
+        harness_->window.showMemos();
         memos::MemoPanel &panel = *harness_->window.memoPanel();
         panel.RzToolButton8Click();
         return panel.memoList();

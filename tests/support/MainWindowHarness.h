@@ -55,7 +55,7 @@ struct MainWindowHarnessWith {
     platform::FixedExecutableFolder folder;
     QTemporaryDir settingsFolder;
     backup::BackupSettings backupSettings;
-    TFrm_Main window;
+    MainWindow window;
 
     // Shows the window at `size` and waits until it is the active window.
     void show(QSize size = QSize(1200, 700))

@@ -231,7 +231,7 @@ private slots:
         const QStringList shown = h.subjects();
         h.window.connection().execute(QStringLiteral("INSERT INTO WRKHF (WRKHF_ITEM, WRKHF_CMP) VALUES ('新来的', 0)"));
 
-        h.window.RzToolbarButton1Click();
+        h.window.showContacts();
         h.showPanel();
 
         QCOMPARE(h.subjects(), shown);
@@ -821,9 +821,9 @@ private slots:
     {
         Harness h;
         h.showPanel();
-        h.window.DisableDataControls();
+        h.window.pauseDataControls();
         QVERIFY(h.tasks().controlsDisabled() && h.files().controlsDisabled());
-        h.window.EnableDataControls();
+        h.window.resumeDataControls();
         QVERIFY(!h.tasks().controlsDisabled() && !h.files().controlsDisabled());
 
         h.click(h.panel().newTaskButton());
