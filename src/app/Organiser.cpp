@@ -5,13 +5,13 @@
 
 #include "backup/BackupSettings.h"
 #include "controls/ControlPictures.h"
-#include "platform/DesktopShell.h"
-#include "platform/MessageBoxes.h"
-#include "platform/QtFileDialog.h"
-#include "platform/QtMessageBoxes.h"
+#include "desktop/DesktopShell.h"
+#include "desktop/MessageBoxes.h"
+#include "desktop/QtFileDialog.h"
+#include "desktop/QtMessageBoxes.h"
 #include "platform/SystemClock.h"
 #include "platform/Termination.h"
-#include "platform/Translation.h"
+#include "desktop/Translation.h"
 #include "platform/UserSettingsFile.h"
 #include "reminders/ReminderWindow.h"
 

@@ -10,14 +10,14 @@
 #include "data/ChangeCount.h"
 #include "data/Connection.h"
 #include "data/ConnectionString.h"
-#include "platform/BackgroundWork.h"
+#include "desktop/BackgroundWork.h"
 #include "platform/ByteSource.h"
 #include "platform/Clock.h"
 #include "platform/ExecutableFolder.h"
-#include "platform/FileDialog.h"
+#include "desktop/FileDialog.h"
 #include "platform/FileWriting.h"
-#include "platform/Guard.h"
-#include "platform/MessageBoxes.h"
+#include "desktop/Guard.h"
+#include "desktop/MessageBoxes.h"
 #include "platform/Termination.h"
 
 #include <QApplication>

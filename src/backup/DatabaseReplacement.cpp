@@ -7,7 +7,7 @@
 #include "data/DatabaseFile.h"
 #include "platform/ByteSource.h"
 #include "platform/FileWriting.h"
-#include "platform/Guard.h"
+#include "desktop/Guard.h"
 #include "platform/PlatformError.h"
 
 #include <QDir>

@@ -11,8 +11,8 @@
 #include "data/ScratchQuery.h"
 #include "data/SqlText.h"
 #include "data/Transaction.h"
-#include "platform/Guard.h"
-#include "platform/MessageBoxes.h"
+#include "desktop/Guard.h"
+#include "desktop/MessageBoxes.h"
 
 #include <QMenu>
 #include <QScopedValueRollback>

@@ -13,7 +13,7 @@
 #include "data/ConnectionString.h"
 #include "platform/ByteSource.h"
 #include "platform/FileWriting.h"
-#include "platform/Guard.h"
+#include "desktop/Guard.h"
 #include "platform/PlatformError.h"
 
 #include <QCheckBox>

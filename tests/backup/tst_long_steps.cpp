@@ -7,7 +7,7 @@
 
 #include "backup/BackupFiles.h"
 #include "backup/RestoreCandidate.h"
-#include "platform/BackgroundTask.h"
+#include "desktop/BackgroundTask.h"
 #include "platform/ByteSource.h"
 #include "platform/PlatformError.h"
 

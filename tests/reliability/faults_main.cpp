@@ -26,7 +26,7 @@
 #include "data/DbError.h"
 #include "data/ScratchQuery.h"
 #include "memos/MemoPanel.h"
-#include "platform/Guard.h"
+#include "desktop/Guard.h"
 #include "work/WorkPanel.h"
 
 #include <QApplication>
