@@ -11,6 +11,7 @@
 #include "desktop/QtMessageBoxes.h"
 #include "platform/SystemClock.h"
 #include "platform/Termination.h"
+#include "desktop/TerminationRequest.h"
 #include "desktop/Translation.h"
 #include "platform/UserSettingsFile.h"
 #include "reminders/ReminderWindow.h"

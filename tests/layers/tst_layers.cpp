@@ -46,7 +46,7 @@ const QHash<QString, QStringList> &allowedIncludes()
 // import and export work on them off the user-interface thread).
 const QStringList &widgetFreeFolders()
 {
-    static const QStringList folders = {QStringLiteral("data"), QStringLiteral("store")};
+    static const QStringList folders = {QStringLiteral("data"), QStringLiteral("store"), QStringLiteral("platform")};
     return folders;
 }
 
