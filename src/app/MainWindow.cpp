@@ -490,7 +490,7 @@ void TFrm_Main::RzToolbarButton4Click()
         if (std::exchange(startBackupWaiting_, false))
             QTimer::singleShot(0, this, [this] { guarded([this] { startAutomaticBackup(); }); });
     });
-    backup::TFRM_TOOL FRM_TOOL({services_.boxes, services_.fileDialog, services_.clock, services_.folder, connection_,
+    backup::BackupDialog FRM_TOOL({services_.boxes, services_.fileDialog, services_.clock, services_.folder, connection_,
                                 reminderWindow_ ? &reminderWindow_->Timer1() : nullptr, nullptr,
                                 [this] {
                                     // The reminder rows listed so far belong to the old file.
