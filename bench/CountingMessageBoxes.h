@@ -2,7 +2,7 @@
 // is counted, since a box means the panel met an error, which spoils the run.
 #pragma once
 
-#include "platform/MessageBoxes.h"
+#include "desktop/MessageBoxes.h"
 
 namespace bench {
 

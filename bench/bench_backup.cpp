@@ -22,10 +22,10 @@
 #include "data/Statement.h"
 #include "platform/ByteSource.h"
 #include "platform/FileWriting.h"
-#include "platform/DesktopShell.h"
+#include "desktop/DesktopShell.h"
 #include "platform/ExecutableFolder.h"
 #include "platform/PlatformError.h"
-#include "platform/QtFileDialog.h"
+#include "desktop/QtFileDialog.h"
 #include "platform/SystemClock.h"
 
 #include <benchmark/benchmark.h>

@@ -14,7 +14,7 @@
 #include "common/GroupTreeCommands.h"
 #include "controls/GroupTree.h"
 #include "data/ScratchQuery.h"
-#include "platform/QtMessageBoxes.h"
+#include "desktop/QtMessageBoxes.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>

@@ -12,7 +12,7 @@
 #include "controls/DataGrid.h"
 #include "data/Dataset.h"
 #include "memos/MemoPanel.h"
-#include "platform/MessageBoxes.h"
+#include "desktop/MessageBoxes.h"
 #include "platform/SystemClock.h"
 
 #include <QApplication>

@@ -13,8 +13,8 @@
 #include "controls/DataGrid.h"
 #include "data/Dataset.h"
 #include "data/ScratchQuery.h"
-#include "platform/DesktopShell.h"
-#include "platform/QtFileDialog.h"
+#include "desktop/DesktopShell.h"
+#include "desktop/QtFileDialog.h"
 #include "platform/SystemClock.h"
 #include "work/WorkPanel.h"
 

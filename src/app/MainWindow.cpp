@@ -15,12 +15,12 @@
 #include "controls/PanedStatusBar.h"
 #include "data/ConnectionString.h"
 #include "memos/MemoPanel.h"
-#include "platform/BackgroundWork.h"
+#include "desktop/BackgroundWork.h"
 #include "platform/ExecutableFolder.h"
-#include "platform/Guard.h"
-#include "platform/MessageBoxes.h"
+#include "desktop/Guard.h"
+#include "desktop/MessageBoxes.h"
 #include "platform/RunningCopies.h"
-#include "platform/Shell.h"
+#include "desktop/Shell.h"
 #include "platform/Termination.h"
 #include "reminders/ReminderWindow.h"
 #include "work/WorkPanel.h"
@@ -496,7 +496,7 @@ void MainWindow::openBackupDialog()
         if (std::exchange(startBackupWaiting_, false))
             QTimer::singleShot(0, this, [this] { guarded([this] { startAutomaticBackup(); }); });
     });
-    backup::TFRM_TOOL dialog({services_.boxes, services_.fileDialog, services_.clock, services_.folder, connection_,
+    backup::BackupDialog dialog({services_.boxes, services_.fileDialog, services_.clock, services_.folder, connection_,
                               reminderWindow_, nullptr,
                               [this] {
                                   // The reminder rows listed so far belong to the old file.

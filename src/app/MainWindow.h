@@ -9,7 +9,7 @@
 #include "controls/FieldLink.h"
 #include "data/Connection.h"
 #include "data/ScratchQuery.h"
-#include "platform/BackgroundTask.h"
+#include "desktop/BackgroundTask.h"
 
 #include <QMainWindow>
 #include <QTimer>

@@ -3,7 +3,7 @@
 #include "AutomaticBackups.h"
 #include "BackupFiles.h"
 #include "BackupSettings.h"
-#include "DatabaseReplacement.h"
+#include "RestoreJob.h"
 
 #include "common/ReminderChecks.h"
 #include "controls/ControlPictures.h"
@@ -11,14 +11,14 @@
 #include "data/ChangeCount.h"
 #include "data/Connection.h"
 #include "data/ConnectionString.h"
-#include "platform/BackgroundWork.h"
+#include "desktop/BackgroundWork.h"
 #include "platform/ByteSource.h"
 #include "platform/Clock.h"
 #include "platform/ExecutableFolder.h"
-#include "platform/FileDialog.h"
+#include "desktop/FileDialog.h"
 #include "platform/FileWriting.h"
-#include "platform/Guard.h"
-#include "platform/MessageBoxes.h"
+#include "desktop/Guard.h"
+#include "desktop/MessageBoxes.h"
 #include "platform/Termination.h"
 
 #include <QApplication>
@@ -94,7 +94,7 @@ QLineEdit *labelledLine(QWidget *box, const QString &labelName, const QString &t
 
 } // namespace
 
-TFRM_TOOL::TFRM_TOOL(ToolServices services, QWidget *owner)
+BackupDialog::BackupDialog(BackupDialogServices services, QWidget *owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       services_(std::move(services))
 {
@@ -111,115 +111,115 @@ TFRM_TOOL::TFRM_TOOL(ToolServices services, QWidget *owner)
     buildLayout();
     // Enter moves on as everywhere in the program; Space presses the focused button.
     controls::EnterKeyRule::follow(this);
-    FormCreate();
+    prepareBackupFolder();
 }
 
-TFRM_TOOL::~TFRM_TOOL() = default;
+BackupDialog::~BackupDialog() = default;
 
-void TFRM_TOOL::buildLayout()
+void BackupDialog::buildLayout()
 {
     auto *box = new QGroupBox(this);
     box->setObjectName(QStringLiteral("RzGroupBox1"));
     box->setGeometry(0, 0, 441, 293);
 
-    cb_Zip_ = new QCheckBox(QStringLiteral("压缩备份"), box);
-    cb_Zip_->setObjectName(QStringLiteral("cb_Zip"));
-    cb_Zip_->setGeometry(32, 18, 160, 22);
-    cb_Zip_->setChecked(true);
+    zipCheck_ = new QCheckBox(QStringLiteral("压缩备份"), box);
+    zipCheck_->setObjectName(QStringLiteral("cb_Zip"));
+    zipCheck_->setGeometry(32, 18, 160, 22);
+    zipCheck_->setChecked(true);
 
-    rzBitBtn1_ = new QPushButton(style()->standardIcon(QStyle::SP_DialogSaveButton), QStringLiteral("备份数据库"), box);
-    rzBitBtn1_->setObjectName(QStringLiteral("RzBitBtn1"));
-    rzBitBtn1_->setGeometry(32, 46, 120, 28);
+    backUpButton_ = new QPushButton(style()->standardIcon(QStyle::SP_DialogSaveButton), QStringLiteral("备份数据库"), box);
+    backUpButton_->setObjectName(QStringLiteral("RzBitBtn1"));
+    backUpButton_->setGeometry(32, 46, 120, 28);
 
-    te_Bak_ = labelledLine(box, QStringLiteral("Label1"), QStringLiteral("备份路径"), QStringLiteral("te_Bak"), 88);
-    te_Bak_->setReadOnly(true);
+    backupFolderEdit_ = labelledLine(box, QStringLiteral("Label1"), QStringLiteral("备份路径"), QStringLiteral("te_Bak"), 88);
+    backupFolderEdit_->setReadOnly(true);
 
     bevel(QStringLiteral("Bevel1"), box, 124);
 
-    rzBitBtn2_ = new QPushButton(style()->standardIcon(QStyle::SP_BrowserReload), QStringLiteral("还原数据库"), box);
-    rzBitBtn2_->setObjectName(QStringLiteral("RzBitBtn2"));
-    rzBitBtn2_->setGeometry(32, 138, 120, 28);
+    restoreButton_ = new QPushButton(style()->standardIcon(QStyle::SP_BrowserReload), QStringLiteral("还原数据库"), box);
+    restoreButton_->setObjectName(QStringLiteral("RzBitBtn2"));
+    restoreButton_->setGeometry(32, 138, 120, 28);
 
-    te_Resto_ = labelledLine(box, QStringLiteral("Label2"), QStringLiteral("还原文件"), QStringLiteral("te_Resto"), 180);
+    restoreFileEdit_ = labelledLine(box, QStringLiteral("Label2"), QStringLiteral("还原文件"), QStringLiteral("te_Resto"), 180);
     // The ellipsis button sits inside the box, at its right end; typed text stops short of it.
-    te_RestoButton_ = new QToolButton(te_Resto_);
-    te_RestoButton_->setObjectName(QStringLiteral("te_RestoButton"));
-    te_RestoButton_->setText(QStringLiteral("…"));
-    te_RestoButton_->setAccessibleName(QStringLiteral("选择还原文件"));
-    te_RestoButton_->setToolTip(te_RestoButton_->accessibleName());
-    te_RestoButton_->setCursor(Qt::ArrowCursor);
-    te_RestoButton_->setFocusPolicy(Qt::NoFocus);
-    te_RestoButton_->setGeometry(te_Resto_->width() - 22, 1, 21, te_Resto_->height() - 2);
-    te_Resto_->setTextMargins(0, 0, 22, 0);
+    chooseRestoreFileButton_ = new QToolButton(restoreFileEdit_);
+    chooseRestoreFileButton_->setObjectName(QStringLiteral("te_RestoButton"));
+    chooseRestoreFileButton_->setText(QStringLiteral("…"));
+    chooseRestoreFileButton_->setAccessibleName(QStringLiteral("选择还原文件"));
+    chooseRestoreFileButton_->setToolTip(chooseRestoreFileButton_->accessibleName());
+    chooseRestoreFileButton_->setCursor(Qt::ArrowCursor);
+    chooseRestoreFileButton_->setFocusPolicy(Qt::NoFocus);
+    chooseRestoreFileButton_->setGeometry(restoreFileEdit_->width() - 22, 1, 21, restoreFileEdit_->height() - 2);
+    restoreFileEdit_->setTextMargins(0, 0, 22, 0);
 
     bevel(QStringLiteral("Bevel2"), box, 216);
 
-    for (QPushButton *button : {rzBitBtn1_, rzBitBtn2_}) {
+    for (QPushButton *button : {backUpButton_, restoreButton_}) {
         button->setAutoDefault(false); // no button takes an Enter typed elsewhere
         button->setAccessibleName(button->text());
     }
-    cb_Zip_->setAccessibleName(cb_Zip_->text());
-    setTabOrder(cb_Zip_, rzBitBtn1_);
-    setTabOrder(rzBitBtn1_, te_Bak_);
-    setTabOrder(te_Bak_, rzBitBtn2_);
-    setTabOrder(rzBitBtn2_, te_Resto_);
+    zipCheck_->setAccessibleName(zipCheck_->text());
+    setTabOrder(zipCheck_, backUpButton_);
+    setTabOrder(backUpButton_, backupFolderEdit_);
+    setTabOrder(backupFolderEdit_, restoreButton_);
+    setTabOrder(restoreButton_, restoreFileEdit_);
     if (services_.automaticBackups)
         buildAutomaticBackupPart(box);
 
     Boxes &boxes = services_.boxes;
-    connect(rzBitBtn1_, &QPushButton::clicked, this, platform::guarded(boxes, this, [this] { RzBitBtn1Click(); }));
-    connect(rzBitBtn2_, &QPushButton::clicked, this, platform::guarded(boxes, this, [this] { RzBitBtn2Click(); }));
-    connect(te_RestoButton_, &QToolButton::clicked, this,
-            platform::guarded(boxes, this, [this] { te_RestoPropertiesButtonClick(); }));
+    connect(backUpButton_, &QPushButton::clicked, this, platform::guarded(boxes, this, [this] { backUp(); }));
+    connect(restoreButton_, &QPushButton::clicked, this, platform::guarded(boxes, this, [this] { restore(); }));
+    connect(chooseRestoreFileButton_, &QToolButton::clicked, this,
+            platform::guarded(boxes, this, [this] { chooseRestoreFile(); }));
 }
 
-void TFRM_TOOL::buildAutomaticBackupPart(QWidget *box)
+void BackupDialog::buildAutomaticBackupPart(QWidget *box)
 {
     BackupSettings &settings = services_.automaticBackups->settings();
-    cb_AutoBackup_ = new QCheckBox(QStringLiteral("自动备份"), box);
-    cb_AutoBackup_->setObjectName(QStringLiteral("cb_AutoBackup"));
-    cb_AutoBackup_->setAccessibleName(cb_AutoBackup_->text());
-    cb_AutoBackup_->setToolTip(QStringLiteral("每天第一次启动程序时，以及有修改后关闭程序时，压缩备份数据库到备份路径"));
-    cb_AutoBackup_->setGeometry(32, 228, 160, 22);
-    cb_AutoBackup_->setChecked(settings.automatic());
+    automaticBackupCheck_ = new QCheckBox(QStringLiteral("自动备份"), box);
+    automaticBackupCheck_->setObjectName(QStringLiteral("cb_AutoBackup"));
+    automaticBackupCheck_->setAccessibleName(automaticBackupCheck_->text());
+    automaticBackupCheck_->setToolTip(QStringLiteral("每天第一次启动程序时，以及有修改后关闭程序时，压缩备份数据库到备份路径"));
+    automaticBackupCheck_->setGeometry(32, 228, 160, 22);
+    automaticBackupCheck_->setChecked(settings.automatic());
 
     auto *label = new QLabel(QStringLiteral("保留自动备份的份数"), box);
     label->setObjectName(QStringLiteral("lbl_AutoBackupKeep"));
     label->setGeometry(52, 256, 124, 22);
-    se_AutoBackupKeep_ = new QSpinBox(box);
-    se_AutoBackupKeep_->setObjectName(QStringLiteral("se_AutoBackupKeep"));
-    se_AutoBackupKeep_->setAccessibleName(label->text());
-    se_AutoBackupKeep_->setRange(BackupSettings::kFewestKept, BackupSettings::kMostKept);
-    se_AutoBackupKeep_->setValue(settings.keep());
-    se_AutoBackupKeep_->setEnabled(settings.automatic());
-    se_AutoBackupKeep_->setGeometry(180, 256, 72, 22);
-    label->setBuddy(se_AutoBackupKeep_);
+    keptBackupsSpin_ = new QSpinBox(box);
+    keptBackupsSpin_->setObjectName(QStringLiteral("se_AutoBackupKeep"));
+    keptBackupsSpin_->setAccessibleName(label->text());
+    keptBackupsSpin_->setRange(BackupSettings::kFewestKept, BackupSettings::kMostKept);
+    keptBackupsSpin_->setValue(settings.keep());
+    keptBackupsSpin_->setEnabled(settings.automatic());
+    keptBackupsSpin_->setGeometry(180, 256, 72, 22);
+    label->setBuddy(keptBackupsSpin_);
 
-    setTabOrder(te_Resto_, cb_AutoBackup_);
-    setTabOrder(cb_AutoBackup_, se_AutoBackupKeep_);
+    setTabOrder(restoreFileEdit_, automaticBackupCheck_);
+    setTabOrder(automaticBackupCheck_, keptBackupsSpin_);
     Boxes &boxes = services_.boxes;
-    connect(cb_AutoBackup_, &QCheckBox::toggled, this, platform::guarded(boxes, this, [this, &settings](bool on) {
-                se_AutoBackupKeep_->setEnabled(on);
+    connect(automaticBackupCheck_, &QCheckBox::toggled, this, platform::guarded(boxes, this, [this, &settings](bool on) {
+                keptBackupsSpin_->setEnabled(on);
                 settings.setAutomatic(on);
             }));
-    connect(se_AutoBackupKeep_, &QSpinBox::valueChanged, this,
+    connect(keptBackupsSpin_, &QSpinBox::valueChanged, this,
             platform::guarded(boxes, this, [&settings](int count) { settings.setKeep(count); }));
 }
 
-QString TFRM_TOOL::backupFolder() const
+QString BackupDialog::backupFolder() const
 {
     return backupFolderIn(services_.folder.executableFolder());
 }
 
-void TFRM_TOOL::FormCreate()
+void BackupDialog::prepareBackupFolder()
 {
     setCommandsEnabled(true);
     const QString folder = backupFolder();
     if (platform::runGuarded(services_.boxes, this, [&] { platform::makeFolder(folder); }))
-        te_Bak_->setText(QDir::toNativeSeparators(folder));
+        backupFolderEdit_->setText(QDir::toNativeSeparators(folder));
 }
 
-void TFRM_TOOL::closeEvent(QCloseEvent *event)
+void BackupDialog::closeEvent(QCloseEvent *event)
 {
     if (busy_)
         event->ignore();
@@ -227,24 +227,24 @@ void TFRM_TOOL::closeEvent(QCloseEvent *event)
         QDialog::closeEvent(event);
 }
 
-void TFRM_TOOL::reject()
+void BackupDialog::reject()
 {
     if (!busy_)
         QDialog::reject();
 }
 
-void TFRM_TOOL::setCommandsEnabled(bool enabled)
+void BackupDialog::setCommandsEnabled(bool enabled)
 {
     // Without an open database (it did not open at the start) there is nothing to back
     // up; a restore is what puts one in place.
     const bool backupEnabled = enabled && services_.connection.isOpen();
-    cb_Zip_->setEnabled(backupEnabled);
-    rzBitBtn1_->setEnabled(backupEnabled);
-    rzBitBtn2_->setEnabled(enabled);
-    te_Resto_->setEnabled(enabled);
+    zipCheck_->setEnabled(backupEnabled);
+    backUpButton_->setEnabled(backupEnabled);
+    restoreButton_->setEnabled(enabled);
+    restoreFileEdit_->setEnabled(enabled);
 }
 
-void TFRM_TOOL::runLocked(const QString &label, const std::function<void(platform::ProgressMeter &)> &work)
+void BackupDialog::runLocked(const QString &label, const std::function<void(platform::ProgressMeter &)> &work)
 {
     busy_ = true;
     setCommandsEnabled(false);
@@ -255,10 +255,10 @@ void TFRM_TOOL::runLocked(const QString &label, const std::function<void(platfor
     platform::runInBackground(this, label, work);
 }
 
-void TFRM_TOOL::RzBitBtn1Click()
+void BackupDialog::backUp()
 {
     const QDateTime now = services_.clock.now();
-    const BackupKind kind = cb_Zip_->isChecked() ? BackupKind::Zip : BackupKind::Plain;
+    const BackupKind kind = zipCheck_->isChecked() ? BackupKind::Zip : BackupKind::Plain;
     // Always into BAK of the program's folder, whatever the box shows.
     const QString folder = backupFolder();
     const QString target = QDir(folder).filePath(kind == BackupKind::Zip ? zipBackupName(now) : plainBackupName(now));
@@ -301,7 +301,7 @@ void TFRM_TOOL::RzBitBtn1Click()
     }
 }
 
-void TFRM_TOOL::tellCancelled(const QString &text)
+void BackupDialog::tellCancelled(const QString &text)
 {
     // While the program is ending, nobody may be there to close a box.
     if (platform::terminationRequested())
@@ -310,15 +310,15 @@ void TFRM_TOOL::tellCancelled(const QString &text)
         services_.boxes.notice(this, text);
 }
 
-void TFRM_TOOL::te_RestoPropertiesButtonClick()
+void BackupDialog::chooseRestoreFile()
 {
     if (const std::optional<QString> chosen = services_.fileDialog.openFile(this, backupFolder()))
-        te_Resto_->setText(chosen->trimmed());
+        restoreFileEdit_->setText(chosen->trimmed());
 }
 
-void TFRM_TOOL::RzBitBtn2Click()
+void BackupDialog::restore()
 {
-    const QString file = te_Resto_->text();
+    const QString file = restoreFileEdit_->text();
     if (file.isEmpty()) {
         services_.boxes.notice(this, QStringLiteral("请先选择要还原的文件"));
         return;
@@ -337,60 +337,38 @@ void TFRM_TOOL::RzBitBtn2Click()
     restoreFrom(file, kind);
 }
 
-void TFRM_TOOL::restoreFrom(const QString &file, RestoreKind kind)
+void BackupDialog::restoreFrom(const QString &file, RestoreKind kind)
 {
-    // Copied or unpacked beside the database and checked before anything is touched.
-    RestoreCandidate candidate(services_.folder.executableFolder());
-    bool replaced = false;
-    try {
-        replaced = replaceDatabaseBy(candidate, file, kind);
-    } catch (const platform::Cancelled &cancelled) {
-        tellCancelled(QStringLiteral("还原已取消，数据库没有被替换。") + cancelled.leftover() + candidate.removeFolder());
-        return;
-    } catch (...) {
-        platform::rethrowLeaving(candidate.removeFolder());
-    }
-    const QString leftover = candidate.removeFolder();
-    const QString name = QString::fromLatin1(data::kDatabaseFileName);
-    if (!replaced) {
-        services_.boxes.notice(this, QStringLiteral("没有还原：数据库文件 %1 没有被替换。").arg(name) + leftover);
-        return;
-    }
-    services_.boxes.ask(nullptr, QStringLiteral("还原成功!"), QStringLiteral("还原成功!") + leftover, Boxes::Ok,
-                        Boxes::Icon::Information);
-}
-
-bool TFRM_TOOL::replaceDatabaseBy(RestoreCandidate &candidate, const QString &file, RestoreKind kind)
-{
-    runLocked(QStringLiteral("正在检查还原文件…"), [&](platform::ProgressMeter &progress) {
-        if (kind == RestoreKind::Archive)
-            candidate.unpackDatabase(file, services_.freeSpace, progress);
-        else
-            candidate.copyDatabase(file, progress, services_.freeSpace);
-        progress.setTotal(0); // the check counts no bytes
-        candidate.check(&progress);
-    });
-    const QString name = QString::fromLatin1(data::kDatabaseFileName);
-    if (kind == RestoreKind::Archive
-        && services_.boxes.ask(nullptr, QStringLiteral("File Exists Alert"),
-                               QStringLiteral("Replace existing file ") + name + QLatin1Char('?'), Boxes::YesNo,
-                               Boxes::Icon::Question)
-            != Boxes::Button::Yes)
-        return false;
-    const QString safetyCopy = QDir(backupFolder()).filePath(safetyCopyName(services_.clock.now()));
-    DatabaseReplacement replacement(
-        services_.connection, safetyCopy,
+    RestoreJob job(
+        services_.connection, services_.folder.executableFolder(), services_.clock,
         [this](const QString &label, const std::function<void(platform::ProgressMeter &)> &step) { runLocked(label, step); },
         services_.freeSpace);
-    {
-        // Lists closed on the way need opening again, also when the replacement fails.
-        const auto noteClosedLists = qScopeGuard([&] { closedLists_ = closedLists_ || replacement.closedLists(); });
-        replacement.replaceWith(candidate.path());
+    const QString name = QString::fromLatin1(data::kDatabaseFileName);
+    const RestoreJob::Outcome outcome = [&] {
+        // Lists closed on the way need opening again, also when the restore fails.
+        const auto noteClosedLists = qScopeGuard([&] { closedLists_ = closedLists_ || job.closedLists(); });
+        return job.run(file, kind, [&] {
+            return services_.boxes.ask(nullptr, QStringLiteral("File Exists Alert"),
+                                       QStringLiteral("Replace existing file ") + name + QLatin1Char('?'), Boxes::YesNo,
+                                       Boxes::Icon::Question)
+                == Boxes::Button::Yes;
+        });
+    }();
+    switch (outcome.ending) {
+    case RestoreJob::Ending::Cancelled:
+        tellCancelled(QStringLiteral("还原已取消，数据库没有被替换。") + outcome.leftover);
+        return;
+    case RestoreJob::Ending::Kept:
+        services_.boxes.notice(this, QStringLiteral("没有还原：数据库文件 %1 没有被替换。").arg(name) + outcome.leftover);
+        return;
+    case RestoreJob::Ending::Restored:
+        restored_ = true;
+        if (services_.databaseReplaced)
+            services_.databaseReplaced();
+        services_.boxes.ask(nullptr, QStringLiteral("还原成功!"), QStringLiteral("还原成功!") + outcome.leftover, Boxes::Ok,
+                            Boxes::Icon::Information);
+        return;
     }
-    restored_ = true;
-    if (services_.databaseReplaced)
-        services_.databaseReplaced();
-    return true;
 }
 
 } // namespace backup

@@ -1,6 +1,6 @@
 // The backup and restore dialog: backs the database file up into the folder BAK beside
 // the program, as a zip archive or a plain copy, and puts a backup back in its place.
-// Created for one modal run by the main window, which reads Restored() afterwards. It
+// Created for one modal run by the main window, which reads restored() afterwards. It
 // uses (never owns) the main window's connection and the reminder checks.
 #pragma once
 
@@ -36,7 +36,7 @@ namespace backup {
 class AutomaticBackups;
 
 // What the dialog needs; owned by the caller, alive as long as the dialog.
-struct ToolServices {
+struct BackupDialogServices {
     platform::MessageBoxes &boxes;
     platform::FileDialog &fileDialog;
     platform::Clock &clock;
@@ -52,26 +52,30 @@ struct ToolServices {
     AutomaticBackups *automaticBackups = nullptr;
 };
 
-class TFRM_TOOL : public QDialog {
+class BackupDialog : public QDialog {
     Q_OBJECT
 
 public:
-    TFRM_TOOL(ToolServices services, QWidget *owner); // runs FormCreate
-    ~TFRM_TOOL() override;
+    BackupDialog(BackupDialogServices services, QWidget *owner); // runs prepareBackupFolder
+    ~BackupDialog() override;
 
     // A restore replaced the database file while the dialog was open.
-    bool Restored() const { return restored_; }
+    bool restored() const { return restored_; }
     // A restore closed the lists on the connection on its way (also one that then
     // replaced nothing): they must be opened again.
     bool closedLists() const { return closedLists_; }
     // Long work is running; the dialog takes no command and cannot be closed.
     bool busy() const { return busy_; }
 
-    // The handlers, callable as the events call them.
-    void FormCreate();
-    void RzBitBtn1Click();                // backup
-    void te_RestoPropertiesButtonClick(); // choose the restore file
-    void RzBitBtn2Click();                // restore
+    // The commands, callable as the buttons call them.
+    // Makes the backup folder and shows it; enables the commands the connection allows.
+    void prepareBackupFolder();
+    // Backs the database up into the backup folder, zipped when the box is ticked.
+    void backUp();
+    // Lets the user choose the file to restore from.
+    void chooseRestoreFile();
+    // Asks, then restores from the file in the restore box.
+    void restore();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -85,27 +89,26 @@ private:
     void setCommandsEnabled(bool enabled);
     // Runs `work` off the user-interface thread with the dialog locked.
     void runLocked(const QString &label, const std::function<void(platform::ProgressMeter &)> &work);
+    // Restores from `file` through a RestoreJob whose long steps run locked, asks whether
+    // an archive's entry may replace the database, and tells how it ended.
     void restoreFrom(const QString &file, RestoreKind kind);
-    // Makes `candidate` ready from `file` and puts it in place; false when the user
-    // chose to keep the database.
-    bool replaceDatabaseBy(RestoreCandidate &candidate, const QString &file, RestoreKind kind);
     // Tells that the user (or the system) stopped a backup or restore.
     void tellCancelled(const QString &text);
     QString backupFolder() const; // BAK of the program's folder
 
-    ToolServices services_;
+    BackupDialogServices services_;
     bool restored_ = false;
     bool closedLists_ = false;
     bool busy_ = false;
 
-    QCheckBox *cb_Zip_ = nullptr;
-    QPushButton *rzBitBtn1_ = nullptr;
-    QLineEdit *te_Bak_ = nullptr;
-    QPushButton *rzBitBtn2_ = nullptr;
-    QLineEdit *te_Resto_ = nullptr;
-    QToolButton *te_RestoButton_ = nullptr;
-    QCheckBox *cb_AutoBackup_ = nullptr;
-    QSpinBox *se_AutoBackupKeep_ = nullptr;
+    QCheckBox *zipCheck_ = nullptr;
+    QPushButton *backUpButton_ = nullptr;
+    QLineEdit *backupFolderEdit_ = nullptr;
+    QPushButton *restoreButton_ = nullptr;
+    QLineEdit *restoreFileEdit_ = nullptr;
+    QToolButton *chooseRestoreFileButton_ = nullptr;
+    QCheckBox *automaticBackupCheck_ = nullptr;
+    QSpinBox *keptBackupsSpin_ = nullptr;
 };
 
 } // namespace backup

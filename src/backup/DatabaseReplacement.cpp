@@ -7,22 +7,13 @@
 #include "data/DatabaseFile.h"
 #include "platform/ByteSource.h"
 #include "platform/FileWriting.h"
-#include "platform/Guard.h"
+#include "platform/NativePath.h"
+#include "desktop/Guard.h"
 #include "platform/PlatformError.h"
 
-#include <QDir>
 #include <QFileInfo>
 
 namespace backup {
-
-namespace {
-
-QString native(const QString &path)
-{
-    return QDir::toNativeSeparators(path);
-}
-
-} // namespace
 
 DatabaseReplacement::DatabaseReplacement(data::Connection &connection, QString safetyCopy, LongStep longStep,
                                          FreeSpace freeSpace)
@@ -51,7 +42,7 @@ void DatabaseReplacement::removeLeftoverJournal() const
     }
     if (data::journalHoldsAWrite(live_))
         throw platform::PlatformError(QStringLiteral("数据库文件旁边有一个未完成的事务日志“%1-journal”，可能另一个程序正在写入数据库。")
-                                          .arg(native(live_)));
+                                          .arg(platform::native(live_)));
 }
 
 void DatabaseReplacement::reconnectAfter(QString &message)
@@ -122,7 +113,7 @@ void DatabaseReplacement::replaceWith(const QString &candidate)
         if (wasOpen)
             reconnectAfter(message);
     } else {
-        message += QStringLiteral("原来的数据库无法放回（%1），它保存在“%2”。").arg(backReason, native(safetyCopy_));
+        message += QStringLiteral("原来的数据库无法放回（%1），它保存在“%2”。").arg(backReason, platform::native(safetyCopy_));
     }
     throw platform::PlatformError(message);
 }

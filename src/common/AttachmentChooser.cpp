@@ -1,7 +1,7 @@
 #include "AttachmentChooser.h"
 
-#include "platform/FileDialog.h"
-#include "platform/MessageBoxes.h"
+#include "desktop/FileDialog.h"
+#include "desktop/MessageBoxes.h"
 
 #include <QFileInfo>
 

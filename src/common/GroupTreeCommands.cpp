@@ -8,8 +8,8 @@
 #include "controls/ControlPictures.h"
 #include "controls/GroupTree.h"
 #include "data/Dataset.h"
-#include "platform/Guard.h"
-#include "platform/MessageBoxes.h"
+#include "desktop/Guard.h"
+#include "desktop/MessageBoxes.h"
 
 #include <QMenu>
 #include <QScopedValueRollback>

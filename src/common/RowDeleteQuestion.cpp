@@ -1,6 +1,6 @@
 #include "RowDeleteQuestion.h"
 
-#include "platform/MessageBoxes.h"
+#include "desktop/MessageBoxes.h"
 
 namespace common {
 

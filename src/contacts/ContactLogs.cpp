@@ -14,10 +14,10 @@
 #include "controls/PanelToolBar.h"
 #include "data/Dataset.h"
 #include "platform/Clock.h"
-#include "platform/FileDialog.h"
-#include "platform/Guard.h"
-#include "platform/MessageBoxes.h"
-#include "platform/Shell.h"
+#include "desktop/FileDialog.h"
+#include "desktop/Guard.h"
+#include "desktop/MessageBoxes.h"
+#include "desktop/Shell.h"
 
 #include <QGridLayout>
 #include <QGroupBox>

@@ -7,8 +7,8 @@
 #include "controls/EnterKeyRule.h"
 #include "controls/PanelToolBar.h"
 #include "platform/Clock.h"
-#include "platform/Guard.h"
-#include "platform/MessageBoxes.h"
+#include "desktop/Guard.h"
+#include "desktop/MessageBoxes.h"
 
 #include <QGridLayout>
 #include <QGroupBox>

@@ -9,8 +9,8 @@
 #include "controls/DataGrid.h"
 #include "controls/GroupTree.h"
 #include "controls/PanelToolBar.h"
-#include "platform/Guard.h"
-#include "platform/MessageBoxes.h"
+#include "desktop/Guard.h"
+#include "desktop/MessageBoxes.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -3,8 +3,8 @@
 #include "ContactFieldEditors.h"
 #include "ContactRecordDialog.h"
 #include "controls/BoundTextEdit.h"
-#include "platform/Guard.h"
-#include "platform/Shell.h"
+#include "desktop/Guard.h"
+#include "desktop/Shell.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -5,8 +5,8 @@
 
 #include "FilterCriteria.h"
 
-#include "platform/QtFileDialog.h"
-#include "platform/QtMessageBoxes.h"
+#include "desktop/QtFileDialog.h"
+#include "desktop/QtMessageBoxes.h"
 
 #include <QDialog>
 

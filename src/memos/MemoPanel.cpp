@@ -11,8 +11,8 @@
 #include "data/DateText.h"
 #include "data/SqlText.h"
 #include "platform/Clock.h"
-#include "platform/Guard.h"
-#include "platform/MessageBoxes.h"
+#include "desktop/Guard.h"
+#include "desktop/MessageBoxes.h"
 
 #include <QAction>
 #include <QComboBox>

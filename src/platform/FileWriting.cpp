@@ -2,6 +2,7 @@
 // the rename and the folder after it.
 #include "FileWriting.h"
 
+#include "NativePath.h"
 #include "PlatformError.h"
 
 #include <QDir>
@@ -30,11 +31,6 @@
 namespace platform {
 
 namespace {
-
-QString native(const QString &path)
-{
-    return QDir::toNativeSeparators(path);
-}
 
 // Flushes an open descriptor's data to the disk.
 bool syncDescriptor(int fd)

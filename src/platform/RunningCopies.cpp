@@ -2,6 +2,8 @@
 // with the owner's process id, so a file whose process no longer lives is stale.
 #include "RunningCopies.h"
 
+#include "NativePath.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
@@ -10,11 +12,6 @@
 namespace platform {
 
 namespace {
-
-QString native(const QString &path)
-{
-    return QDir::toNativeSeparators(path);
-}
 
 // The lock of `path`, stale only when its process has gone (never by its age: a copy
 // may run for weeks).

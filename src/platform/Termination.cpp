@@ -1,6 +1,6 @@
 #include "Termination.h"
 
-#include <QApplication>
+#include <QObject>
 
 #ifdef Q_OS_UNIX
 #include <QSocketNotifier>
@@ -20,13 +20,9 @@ bool terminationRequested()
     return requested;
 }
 
-void requestTermination()
+void noteTerminationRequested()
 {
     requested = true;
-    QApplication::closeAllWindows();
-    // A window that still refused, or a modal loop that is running, does not keep the
-    // program alive: every event loop ends, and the program's entry returns.
-    QCoreApplication::exit(0);
 }
 
 #ifdef Q_OS_UNIX
@@ -42,15 +38,15 @@ void onSignal(int)
 
 } // namespace
 
-void closeWindowsOnTermination(QObject *parent)
+void onTerminationRequest(QObject *parent, std::function<void()> request)
 {
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0)
         return; // without the pipe the system's default handling stays
     auto *notifier = new QSocketNotifier(signalPipe[1], QSocketNotifier::Read, parent);
-    QObject::connect(notifier, &QSocketNotifier::activated, parent, [] {
+    QObject::connect(notifier, &QSocketNotifier::activated, parent, [request = std::move(request)] {
         char byte;
         [[maybe_unused]] const auto read = ::read(signalPipe[1], &byte, 1);
-        requestTermination();
+        request();
     });
     struct sigaction action = {};
     action.sa_handler = onSignal;
@@ -60,7 +56,7 @@ void closeWindowsOnTermination(QObject *parent)
         sigaction(sig, &action, nullptr);
 }
 #else
-void closeWindowsOnTermination(QObject *)
+void onTerminationRequest(QObject *, std::function<void()>)
 {
     // Windows ends a program through its windows' close messages, which the windows handle.
 }

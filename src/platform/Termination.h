@@ -1,19 +1,21 @@
-// A request from the system to end the program (SIGTERM, SIGINT, SIGHUP on Unix) closes
-// the windows as a user would, so rows being edited are written first, and then ends
-// the program in any case: a window whose write failed says what it could not save
-// (terminationRequested() tells it not to wait for an answer) and closes.
+// A request from the system to end the program (SIGTERM, SIGINT, SIGHUP on Unix), heard on
+// the user-interface thread and remembered: boxes, long work and the close ask
+// terminationRequested() so that nothing waits for an answer nobody may give. What a
+// request does to the windows is desktop/TerminationRequest.h's.
 #pragma once
+
+#include <functional>
 
 class QObject;
 
 namespace platform {
 
-// Installs the handlers; the requests are handled on the user-interface thread.
-void closeWindowsOnTermination(QObject *parent);
+// Installs the handlers; `request` runs on the user-interface thread, in `parent`'s
+// context, for each request.
+void onTerminationRequest(QObject *parent, std::function<void()> request);
 // Whether such a request came (for one that arrives before the event loop runs).
 bool terminationRequested();
-// What a request does, on the user-interface thread: closes every window, then makes
-// the event loop end (a request before it runs is seen through terminationRequested()).
-void requestTermination();
+// Remembers that a request came; terminationRequested() says so from then on.
+void noteTerminationRequested();
 
 } // namespace platform

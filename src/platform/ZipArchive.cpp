@@ -3,9 +3,9 @@
 #include "ZipArchive.h"
 
 #include "FileWriting.h"
+#include "NativePath.h"
 #include "PlatformError.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QUuid>
 
@@ -17,11 +17,6 @@
 namespace platform {
 
 namespace {
-
-QString native(const QString &path)
-{
-    return QDir::toNativeSeparators(path);
-}
 
 // What is wrong with an archive, for a user: the meaning of libzip's error, with its own
 // English text after it.

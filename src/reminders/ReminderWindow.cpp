@@ -7,9 +7,9 @@
 #include "data/Connection.h"
 #include "data/DateText.h"
 #include "platform/Clock.h"
-#include "platform/Guard.h"
-#include "platform/MessageBoxes.h"
-#include "platform/TopmostWindow.h"
+#include "desktop/Guard.h"
+#include "desktop/MessageBoxes.h"
+#include "desktop/TopmostWindow.h"
 
 #include <QApplication>
 #include <QGuiApplication>

@@ -15,10 +15,10 @@
 #include "data/ScratchQuery.h"
 #include "data/SqlText.h"
 #include "platform/Clock.h"
-#include "platform/FileDialog.h"
-#include "platform/Guard.h"
-#include "platform/MessageBoxes.h"
-#include "platform/Shell.h"
+#include "desktop/FileDialog.h"
+#include "desktop/Guard.h"
+#include "desktop/MessageBoxes.h"
+#include "desktop/Shell.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -15,7 +15,7 @@
 #include "data/ScratchQuery.h"
 #include "contacts/ContactLogs.h"
 #include "memos/MemoPanel.h"
-#include "platform/Termination.h"
+#include "desktop/TerminationRequest.h"
 #include "work/WorkPanel.h"
 
 #include <QComboBox>

@@ -88,7 +88,7 @@ void startRestore(MainWindow &window, const QString &folder)
     auto *watch = new QTimer(qApp);
     QObject::connect(watch, &QTimer::timeout, watch, [watch, folder] {
         QWidget *modal = QApplication::activeModalWidget();
-        if (auto *tool = qobject_cast<backup::TFRM_TOOL *>(modal); tool && !tool->busy()) {
+        if (auto *tool = qobject_cast<backup::BackupDialog *>(modal); tool && !tool->busy()) {
             tool->findChild<QLineEdit *>(QStringLiteral("te_Resto"))->setText(QDir(folder).filePath(kLargeArchive));
             QTimer::singleShot(0, tool->findChild<QPushButton *>(QStringLiteral("RzBitBtn2")), &QPushButton::click);
         } else if (auto *box = qobject_cast<QMessageBox *>(modal)) {

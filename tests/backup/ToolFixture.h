@@ -8,12 +8,16 @@
 #include "TimerReminderChecks.h"
 #include "backup/AutomaticBackups.h"
 #include "backup/BackupDialog.h"
+#include "backup/BackupFiles.h"
 #include "backup/BackupSettings.h"
+#include "backup/DatabaseReplacement.h"
 #include "data/Connection.h"
+#include "data/Dataset.h"
 #include "platform_fakes/FixedClock.h"
 #include "platform_fakes/FixedExecutableFolder.h"
 #include "platform_fakes/ScriptedFileDialog.h"
 #include "platform_fakes/ScriptedMessageBoxes.h"
+#include "platform/ByteSource.h"
 
 #include <QAbstractButton>
 #include <QCryptographicHash>
@@ -26,6 +30,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -53,13 +58,13 @@ struct ToolFixture {
     backup::AutomaticBackups automaticBackups{settings, clock, folder, connection};
     std::optional<qint64> freeSpace; // what the dialog is told is free; unset: the disk's own count
 
-    std::unique_ptr<backup::TFRM_TOOL> dialog()
+    std::unique_ptr<backup::BackupDialog> dialog()
     {
         backup::FreeSpace free;
         if (freeSpace)
             free = [this](const QString &) { return *freeSpace; };
-        return std::make_unique<backup::TFRM_TOOL>(
-            backup::ToolServices{boxes, fileDialog, clock, folder, connection, &reminderChecks, free, nullptr,
+        return std::make_unique<backup::BackupDialog>(
+            backup::BackupDialogServices{boxes, fileDialog, clock, folder, connection, &reminderChecks, free, nullptr,
                                  &automaticBackups},
             nullptr);
     }
@@ -78,6 +83,42 @@ struct ToolFixture {
         return hash.result();
     }
     QByteArray liveHash() const { return hashOf(db.path()); }
+};
+
+// A backup of the fixture's database with the contacts it has now, in a folder beside it.
+inline QString backupOf(ToolFixture &f, backup::BackupKind kind, const QString &name)
+{
+    const QString file = QDir(QDir(f.db.folder()).filePath(QStringLiteral("elsewhere"))).filePath(name);
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    platform::ProgressMeter progress;
+    backup::writeBackup(kind, f.connection.connectionString(), file, progress);
+    return file;
+}
+
+// The names of the contacts in the database, joined by commas.
+inline QString contactNames(data::Connection &connection)
+{
+    data::Dataset read(connection, data::WriteMode::Batch);
+    read.addSql(QStringLiteral("SELECT group_concat(CUSHF_NAM) FROM CUSHF"));
+    read.open();
+    return read.asString(0);
+}
+
+// Runs each long step straight away and notes its label; a stop is asked of each step
+// `stops` names before it runs.
+struct RecordedSteps {
+    QStringList labels;
+    std::function<bool(const QString &label)> stops;
+    backup::LongStep longStep()
+    {
+        return [this](const QString &label, const std::function<void(platform::ProgressMeter &)> &step) {
+            labels << label;
+            platform::ProgressMeter progress;
+            if (stops(label))
+                progress.requestCancel();
+            step(progress);
+        };
+    }
 };
 
 // Every file and folder below `folder`, hidden ones too, relative to it, sorted.

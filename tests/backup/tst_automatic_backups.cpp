@@ -13,7 +13,7 @@
 #include "data/ConnectionString.h"
 #include "platform/ByteSource.h"
 #include "platform/FileWriting.h"
-#include "platform/Guard.h"
+#include "desktop/Guard.h"
 #include "platform/PlatformError.h"
 
 #include <QCheckBox>
@@ -330,7 +330,7 @@ void TestAutomaticBackups::settingsArePerUserKeptAtOnceAndUntouchedByARestore()
     }
     const QByteArray before = ToolFixture::hashOf(file);
     testing_support::restoreThrough(*dialog, f.boxes, early);
-    QVERIFY(dialog->Restored());
+    QVERIFY(dialog->restored());
     QCOMPARE(ToolFixture::hashOf(file), before);
     auto reopened = f.dialog();
     QVERIFY(!named<QCheckBox>(reopened.get(), "cb_AutoBackup")->isChecked());

@@ -103,11 +103,11 @@ struct Window {
     contacts::ContactsPanel &contacts() { return *window().contactsPanel(); }
 
     // Opens the dialog from the toolbar, runs `inside` in it, then closes it.
-    void useDialog(const std::function<void(backup::TFRM_TOOL &)> &inside)
+    void useDialog(const std::function<void(backup::BackupDialog &)> &inside)
     {
         bool ran = false;
         QTimer::singleShot(0, [&] {
-            auto *dialog = qobject_cast<backup::TFRM_TOOL *>(QApplication::activeModalWidget());
+            auto *dialog = qobject_cast<backup::BackupDialog *>(QApplication::activeModalWidget());
             if (dialog) {
                 inside(*dialog);
                 ran = true;
@@ -168,7 +168,7 @@ void TestBackupDialog::opensWithTheBackupFolder()
         QVERIFY(dialog->findChild<QCheckBox *>(QStringLiteral("cb_Zip"))->isChecked());
         QVERIFY(lineEdit(*dialog, "te_Bak")->isReadOnly());
         QCOMPARE(lineEdit(*dialog, "te_Bak")->text(), QDir::toNativeSeparators(f.bak()));
-        QVERIFY(!dialog->Restored());
+        QVERIFY(!dialog->restored());
         QVERIFY(f.boxes.calls().isEmpty());
         // Tab goes 压缩备份, 备份数据库, 备份路径, 还原数据库, 还原文件, 自动备份, 保留自动备份的份数.
         QStringList order;
@@ -303,7 +303,7 @@ void TestBackupDialog::restoreThatDoesNothing()
     QCOMPARE(texts(f.boxes), boxes);
     QCOMPARE(f.liveHash(), before);
     QVERIFY(list.isOpen()); // the connection was never disconnected
-    QVERIFY(!dialog->Restored());
+    QVERIFY(!dialog->restored());
     QVERIFY(!dialog->closedLists());
     QVERIFY(f.reminderTimer.isActive());
     QCOMPARE(contentsOf(f.db.folder()).filter(QStringLiteral("restore")), QStringList());
@@ -327,7 +327,7 @@ void TestBackupDialog::reminderChecksPauseDuringARestore()
     if (!running)
         f.reminderTimer.stop();
     TimerWatchingBoxes boxes(f.boxes, f.reminderTimer);
-    backup::TFRM_TOOL dialog({boxes, f.fileDialog, f.clock, f.folder, f.connection, &f.reminderChecks}, nullptr);
+    backup::BackupDialog dialog({boxes, f.fileDialog, f.clock, f.folder, f.connection, &f.reminderChecks}, nullptr);
     const QString file = QDir(f.db.folder()).filePath(QStringLiteral("b.zip"));
     if (good) {
         platform::ProgressMeter progress;
@@ -343,7 +343,7 @@ void TestBackupDialog::reminderChecksPauseDuringARestore()
                                       : QStringList{QStringLiteral("还原确认") + before, QStringLiteral("Quorix客户管理系统") + before};
     QCOMPARE(boxes.seen.mid(0, expected.size()), expected);
     QCOMPARE(f.reminderTimer.isActive(), running); // as it was, however the restore ended
-    QCOMPARE(dialog.Restored(), good);
+    QCOMPARE(dialog.restored(), good);
 }
 
 void TestBackupDialog::reminderWindowPausesDuringARestore_data()
@@ -373,7 +373,7 @@ void TestBackupDialog::reminderWindowPausesDuringARestore()
     backup::writeBackup(backup::BackupKind::Zip, h.window.connection().connectionString(), file, progress);
     bool ran = false;
     QTimer::singleShot(0, [&] {
-        if (auto *dialog = qobject_cast<backup::TFRM_TOOL *>(QApplication::activeModalWidget())) {
+        if (auto *dialog = qobject_cast<backup::BackupDialog *>(QApplication::activeModalWidget())) {
             restoreThrough(*dialog, h.boxes.script(), file);
             ran = true;
             dialog->close();
@@ -435,7 +435,7 @@ void TestBackupDialog::restoreAfterTheFileWasRemoved()
     w.window().connection().execute(QStringLiteral("DELETE FROM CUSHF"));
     QVERIFY(QFile::remove(w.db.path()));
     w.harness->boxes.clearCalls();
-    w.useDialog([&](backup::TFRM_TOOL &dialog) { restoreThrough(dialog, w.harness->boxes, backupFile); });
+    w.useDialog([&](backup::BackupDialog &dialog) { restoreThrough(dialog, w.harness->boxes, backupFile); });
     QCOMPARE(texts(w.harness->boxes), (QStringList{QStringLiteral("还原确认|确定要做还原数据库操作吗？"),
                                                    QStringLiteral("还原成功!|还原成功!")}));
     QVERIFY(w.window().connection().isOpen());
@@ -453,7 +453,7 @@ void TestBackupDialog::lockedWhileItWorks()
     platform::ProgressMeter meter;
     backup::writeBackup(backup::BackupKind::Zip, f.connection.connectionString(), file, meter);
     // The free-space question is asked on the work thread: it holds the work there.
-    backup::TFRM_TOOL dialog({f.boxes, f.fileDialog, f.clock, f.folder, f.connection, &f.reminderChecks,
+    backup::BackupDialog dialog({f.boxes, f.fileDialog, f.clock, f.folder, f.connection, &f.reminderChecks,
                               [](const QString &) {
                                   QThread::msleep(400);
                                   return qint64(1) << 40;
@@ -475,7 +475,7 @@ void TestBackupDialog::lockedWhileItWorks()
     QCOMPARE(seen, (QStringList{QStringLiteral("busy 1"), QStringLiteral("RzBitBtn1 0"), QStringLiteral("RzBitBtn2 0"),
                                 QStringLiteral("cb_Zip 0"), QStringLiteral("te_Resto 0"), QStringLiteral("visible 1"),
                                 QStringLiteral("progress 1")}));
-    QVERIFY(dialog.Restored());
+    QVERIFY(dialog.restored());
     QVERIFY(!dialog.busy());
     QVERIFY(dialog.findChild<QWidget *>(QStringLiteral("RzBitBtn2"))->isEnabled());
     QVERIFY(dialog.isVisible());
@@ -494,7 +494,7 @@ void TestBackupDialog::backupWhileRowsAreBeingEdited()
     tasks.setValue(QStringLiteral("WRKHF_ITEM"), QStringLiteral("还没写入"));
     for (const bool zip : {false, true}) {
         w.harness->clock.setNow(ToolFixture::firstMoment().addSecs(zip ? 1 : 0));
-        w.useDialog([&](backup::TFRM_TOOL &dialog) {
+        w.useDialog([&](backup::BackupDialog &dialog) {
             dialog.findChild<QCheckBox *>(QStringLiteral("cb_Zip"))->setChecked(zip);
             click(dialog, "RzBitBtn1");
         });
@@ -526,7 +526,7 @@ void TestBackupDialog::roundTripShowsTheBackupEverywhere()
     controls::GroupTree &tree = *w.contacts().tree();
     tree.selectNode(testing_support::nodeOf(tree, 2)); // 甲组: 张三, 李四
     QCOMPARE(w.contacts().contactList().recordCount(), 2);
-    w.useDialog([&](backup::TFRM_TOOL &dialog) {
+    w.useDialog([&](backup::BackupDialog &dialog) {
         dialog.findChild<QCheckBox *>(QStringLiteral("cb_Zip"))->setChecked(zip);
         click(dialog, "RzBitBtn1");
     });
@@ -549,7 +549,7 @@ void TestBackupDialog::roundTripShowsTheBackupEverywhere()
     w.harness->clock.setNow(ToolFixture::firstMoment().addSecs(5));
 
     w.harness->boxes.clearCalls();
-    w.useDialog([&](backup::TFRM_TOOL &dialog) { restoreThrough(dialog, w.harness->boxes, backupFile); });
+    w.useDialog([&](backup::BackupDialog &dialog) { restoreThrough(dialog, w.harness->boxes, backupFile); });
     QVERIFY2(texts(w.harness->boxes).contains(QStringLiteral("还原成功!|还原成功!")), qPrintable(texts(w.harness->boxes).join('\n')));
     QVERIFY2(texts(w.harness->boxes).filter(QStringLiteral("Quorix")).isEmpty(), // no error, no notice
              qPrintable(texts(w.harness->boxes).join(QLatin1Char('\n'))));
@@ -596,7 +596,7 @@ void TestBackupDialog::vanishedGroupFallsBackToTheRoot()
     w.contacts().treeCommands().load();
     tree.selectNode(testing_support::nodeOf(tree, 3));
     QCOMPARE(w.contacts().contactList().asString(QStringLiteral("CUSHF_NAM")), QStringLiteral("赵六"));
-    w.useDialog([&](backup::TFRM_TOOL &dialog) { restoreThrough(dialog, w.harness->boxes, backupFile); });
+    w.useDialog([&](backup::BackupDialog &dialog) { restoreThrough(dialog, w.harness->boxes, backupFile); });
     QCOMPARE(controls::GroupTree::groupId(tree.selectedNode()), 1);
     QCOMPARE(testing_support::allNodes(tree).size(), 2);
     // The root's contacts, as the tree now shows the root.
@@ -619,7 +619,7 @@ void TestBackupDialog::restoreUnderAColumnFilterShowsAShownContact()
     grid.applyFilterChoice(grid.columnByName(QStringLiteral("GV_CUSHFCUSHF_E_MAIL")),
                            controls::FilterDropDown::Choice::NonBlanks);
     QCOMPARE(testing_support::columnTexts(grid, 1), QStringList{QStringLiteral("李四")});
-    w.useDialog([&](backup::TFRM_TOOL &dialog) { restoreThrough(dialog, w.harness->boxes, backupFile); });
+    w.useDialog([&](backup::BackupDialog &dialog) { restoreThrough(dialog, w.harness->boxes, backupFile); });
     // The filter still holds, and the list and the record tab stand on the contact it shows.
     QCOMPARE(testing_support::columnTexts(grid, 1), QStringList{QStringLiteral("李四")});
     QTRY_VERIFY(grid.showsCurrentRow());
@@ -632,13 +632,13 @@ void TestBackupDialog::toolbarPressedUnderTheDialogOpensNoSecond()
     Window w(kSeed);
     QWidget *front = w.window().frontPanel();
     int dialogs = 0;
-    w.useDialog([&](backup::TFRM_TOOL &first) {
+    w.useDialog([&](backup::BackupDialog &first) {
         // Counts the dialogs while the presses are still being handled, and closes a
         // second one should it have opened.
         QTimer::singleShot(200, [&] {
             const QWidgetList windows = QApplication::topLevelWidgets();
             for (QWidget *widget : windows) {
-                if (qobject_cast<backup::TFRM_TOOL *>(widget) && widget->isVisible()) {
+                if (qobject_cast<backup::BackupDialog *>(widget) && widget->isVisible()) {
                     ++dialogs;
                     if (widget != &first)
                         widget->close();

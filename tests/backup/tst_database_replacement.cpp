@@ -11,6 +11,8 @@
 
 #include <QtTest>
 
+using testing_support::contactNames;
+using testing_support::RecordedSteps;
 using testing_support::ToolFixture;
 
 namespace {
@@ -21,29 +23,6 @@ void runNow(const QString &, const std::function<void(platform::ProgressMeter &)
     platform::ProgressMeter progress;
     step(progress);
 }
-
-QString contactNames(data::Connection &connection)
-{
-    data::Dataset read(connection, data::WriteMode::Batch);
-    read.addSql(QStringLiteral("SELECT group_concat(CUSHF_NAM) FROM CUSHF"));
-    read.open();
-    return read.asString(0);
-}
-
-// Runs each long step straight away, with a request to stop already made, and notes
-// its label.
-struct StoppedSteps {
-    QStringList labels;
-    backup::LongStep longStep()
-    {
-        return [this](const QString &label, const std::function<void(platform::ProgressMeter &)> &step) {
-            labels << label;
-            platform::ProgressMeter progress;
-            progress.requestCancel();
-            step(progress);
-        };
-    }
-};
 
 // The message replaceWith() throws; empty when it does not.
 QString failureOf(backup::DatabaseReplacement &replacement, const QString &candidate)
@@ -155,7 +134,7 @@ void TestDatabaseReplacement::cancelledSafetyCopyReplacesNothing()
     f.connection.execute(QStringLiteral("INSERT INTO CUSHF(CUSHF_NAM) VALUES('现在的人')"));
     const QByteArray old = f.liveHash();
     const QString safety = QDir(f.bak()).filePath(QStringLiteral("还原前.mdb"));
-    StoppedSteps steps;
+    RecordedSteps steps{{}, [](const QString &) { return true; }};
     backup::DatabaseReplacement replacement(f.connection, safety, steps.longStep());
     QVERIFY_THROWS_EXCEPTION(platform::Cancelled, replacement.replaceWith(other.path()));
     QCOMPARE(steps.labels, QStringList{QStringLiteral("正在保存当前的数据库…")});

@@ -7,7 +7,7 @@
 
 #include "backup/BackupFiles.h"
 #include "backup/RestoreCandidate.h"
-#include "platform/BackgroundTask.h"
+#include "desktop/BackgroundTask.h"
 #include "platform/ByteSource.h"
 #include "platform/PlatformError.h"
 
@@ -25,6 +25,7 @@
 #include <unistd.h>
 
 using platform::MessageBoxes;
+using testing_support::backupOf;
 using testing_support::callsOf;
 using testing_support::contentsOf;
 using testing_support::restoreThrough;
@@ -34,16 +35,6 @@ using Kind = MessageBoxes::Kind;
 namespace {
 
 const char *const kRestoreFolderMark = ".quorix-restore-";
-
-// A backup of the fixture's database with the contacts it has now.
-QString backupOf(ToolFixture &f, backup::BackupKind kind, const QString &name)
-{
-    const QString file = QDir(QDir(f.db.folder()).filePath(QStringLiteral("elsewhere"))).filePath(name);
-    QDir().mkpath(QFileInfo(file).absolutePath());
-    platform::ProgressMeter progress;
-    backup::writeBackup(kind, f.connection.connectionString(), file, progress);
-    return file;
-}
 
 // Sets or clears the flag that keeps a folder's entries from being added or removed,
 // even by the superuser; false where the file system or the rights do not allow it.
@@ -98,7 +89,7 @@ void TestLongSteps::progressDialogStopsTheRestore()
 
     std::atomic<bool> asked{false};
     const bool holdSafetyCopy = step == QLatin1String("safety copy");
-    backup::TFRM_TOOL dialog({f.boxes, f.fileDialog, f.clock, f.folder, f.connection, &f.reminderChecks,
+    backup::BackupDialog dialog({f.boxes, f.fileDialog, f.clock, f.folder, f.connection, &f.reminderChecks,
                               [&](const QString &folder) {
                                   const bool held = folder.contains(QLatin1String(kRestoreFolderMark)) != holdSafetyCopy;
                                   for (int waited = 0; held && !asked && waited < 5000; waited += 10)
@@ -138,7 +129,7 @@ void TestLongSteps::progressDialogStopsTheRestore()
     QCOMPARE(notices.front().text, QStringLiteral("还原已取消，数据库没有被替换。"));
     QCOMPARE(contentsOf(f.db.folder()), folderBefore);
     QCOMPARE(f.liveHash(), liveBefore);
-    QVERIFY(!dialog.Restored());
+    QVERIFY(!dialog.restored());
     QVERIFY(f.connection.isOpen());
     QVERIFY(f.reminderTimer.isActive());
     QVERIFY(!dialog.busy());
@@ -204,7 +195,7 @@ void TestLongSteps::leftoverThatCannotBeRemovedIsNamed()
     const QString file = backupOf(f, backup::BackupKind::Zip, QStringLiteral("b.zip"));
     QString held; // the temporary folder, flagged before the restore unpacks into it
     bool flagged = false;
-    backup::TFRM_TOOL dialog({f.boxes, f.fileDialog, f.clock, f.folder, f.connection, &f.reminderChecks,
+    backup::BackupDialog dialog({f.boxes, f.fileDialog, f.clock, f.folder, f.connection, &f.reminderChecks,
                               [&](const QString &folder) {
                                   if (folder.contains(QLatin1String(kRestoreFolderMark)) && held.isEmpty()) {
                                       held = folder;
@@ -226,7 +217,7 @@ void TestLongSteps::leftoverThatCannotBeRemovedIsNamed()
     QCOMPARE(errors.size(), 1);
     QVERIFY2(errors.front().text.contains(QStringLiteral("临时文件夹“%1”无法删除").arg(QDir::toNativeSeparators(held))),
              qPrintable(errors.front().text));
-    QVERIFY(!dialog.Restored());
+    QVERIFY(!dialog.restored());
 }
 
 // The progress dialog of a wait for work already running (the start's automatic

@@ -172,7 +172,7 @@ void RestoreRefusalsTest::refusesHostileFile()
     QCOMPARE(fixture.liveHash(), liveBefore);
     QCOMPARE(ToolFixture::hashOf(file), fileBefore);
     QCOMPARE(contentsOf(fixture.db.folder()), folderBefore);
-    QVERIFY(!dialog->Restored());
+    QVERIFY(!dialog->restored());
     QVERIFY(fixture.connection.isOpen());
     QCOMPARE(contactsNamed(fixture.connection, QStringLiteral("现有客户")), kRows);
     QVERIFY(fixture.reminderTimer.isActive());
@@ -210,7 +210,7 @@ void RestoreRefusalsTest::archiveRestoresOnlyItsDatabase()
 
     QVERIFY(callsOf(fixture.boxes, Kind::Error).isEmpty());
     QVERIFY(askedWith(fixture.boxes, QStringLiteral("File Exists Alert")));
-    QVERIFY(dialog->Restored());
+    QVERIFY(dialog->restored());
     QCOMPARE(contactsNamed(fixture.connection, QStringLiteral("备份客户")), kRows);
     QCOMPARE(contactsNamed(fixture.connection, QStringLiteral("子文件夹客户")), 0);
     QCOMPARE(contactsNamed(fixture.connection, QStringLiteral("现有客户")), 0);
@@ -244,7 +244,7 @@ void RestoreRefusalsTest::programFileWithATableOfItsOwnRestores()
     restoreThrough(*dialog, fixture.boxes, file);
 
     QVERIFY(callsOf(fixture.boxes, Kind::Error).isEmpty());
-    QVERIFY(dialog->Restored());
+    QVERIFY(dialog->restored());
     QCOMPARE(contactsNamed(fixture.connection, QStringLiteral("外来客户")), 1);
     QCOMPARE(contactsNamed(fixture.connection, QStringLiteral("现有客户")), 0);
 }

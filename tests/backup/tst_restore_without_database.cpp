@@ -119,7 +119,7 @@ private slots:
         bool ran = false;
         QStringList enabled;
         QTimer::singleShot(0, [&] {
-            auto *dialog = qobject_cast<backup::TFRM_TOOL *>(QApplication::activeModalWidget());
+            auto *dialog = qobject_cast<backup::BackupDialog *>(QApplication::activeModalWidget());
             if (!dialog)
                 return;
             for (const char *name : {"cb_Zip", "RzBitBtn1", "RzBitBtn2", "te_Resto"})

@@ -19,7 +19,7 @@
 #include "data/Dataset.h"
 #include "data/DateText.h"
 #include "data/DbError.h"
-#include "platform/QtMessageBoxes.h"
+#include "desktop/QtMessageBoxes.h"
 
 #include <QApplication>
 #include <QAbstractButton>

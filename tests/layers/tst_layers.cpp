@@ -1,6 +1,6 @@
 // The layering rules, read off the sources: every folder of src/ includes only the
 // folders below it, and what exists on one operating system only, or reaches the user's
-// screen, files or clock without a test double, is called from the platform folder alone.
+// screen, files or clock without a test double, is called from the platform folders alone.
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -13,20 +13,23 @@ namespace {
 const QString kRoot = QStringLiteral(ORCHIDVALE_SOURCE_ROOT);
 
 // The folders of src/ and the folders each may include besides its own: app over the
-// modules, the modules over common, common over controls and the store, controls and
-// the store over data and platform. The modules never include each other; data and
-// platform include nothing of ours.
+// modules, the modules over common, common over controls and the store, controls over
+// desktop (the platform's user-interface services), controls, the store and desktop
+// over data and platform. The modules never include each other; data and platform
+// include nothing of ours.
 const QHash<QString, QStringList> &allowedIncludes()
 {
     static const QStringList base = {QStringLiteral("data"), QStringLiteral("platform")};
-    static const QStringList belowCommon = base + QStringList{QStringLiteral("controls"), QStringLiteral("store")};
+    static const QStringList belowControls = base + QStringList{QStringLiteral("desktop")};
+    static const QStringList belowCommon = belowControls + QStringList{QStringLiteral("controls"), QStringLiteral("store")};
     static const QStringList belowModules = belowCommon + QStringList{QStringLiteral("common")};
     static const QStringList modules = {QStringLiteral("contacts"), QStringLiteral("work"), QStringLiteral("memos"),
                                         QStringLiteral("reminders"), QStringLiteral("backup")};
     static const QHash<QString, QStringList> rules = {
         {QStringLiteral("data"), {}},
         {QStringLiteral("platform"), {}},
-        {QStringLiteral("controls"), base},
+        {QStringLiteral("desktop"), {QStringLiteral("platform")}},
+        {QStringLiteral("controls"), belowControls},
         {QStringLiteral("store"), base},
         {QStringLiteral("common"), belowCommon},
         {QStringLiteral("contacts"), belowModules},
@@ -43,7 +46,7 @@ const QHash<QString, QStringList> &allowedIncludes()
 // import and export work on them off the user-interface thread).
 const QStringList &widgetFreeFolders()
 {
-    static const QStringList folders = {QStringLiteral("data"), QStringLiteral("store")};
+    static const QStringList folders = {QStringLiteral("data"), QStringLiteral("store"), QStringLiteral("platform")};
     return folders;
 }
 
@@ -157,16 +160,17 @@ void TestLayers::platformCallsStayInPlatform_data()
     QTest::newRow("window manager states") << QStringLiteral("\\bWindowStaysOnTopHint\\b|\\bWindowMinimized\\b");
 }
 
-// Outside src/platform, neither the program nor the benchmarks make these calls.
+// Outside src/platform and src/desktop, neither the program nor the benchmarks make these calls.
 void TestLayers::platformCallsStayInPlatform()
 {
     QFETCH(QString, pattern);
     const QRegularExpression call(pattern);
     QVERIFY2(call.isValid(), qPrintable(call.errorString()));
 
+    static const QStringList platformFolders = {QStringLiteral("platform"), QStringLiteral("desktop")};
     QStringList folders = {QStringLiteral("bench")};
     for (const QString &folder : sourceFolders())
-        if (folder != QLatin1String("platform"))
+        if (!platformFolders.contains(folder))
             folders << QStringLiteral("src/") + folder;
     QStringList wrong;
     for (const QString &folder : folders)

@@ -3,7 +3,7 @@
 // of its own (skipped where Xvfb is missing), since only a real window system adds to
 // captions.
 #include "ModalProbe.h"
-#include "platform/QtMessageBoxes.h"
+#include "desktop/QtMessageBoxes.h"
 
 #include <QMessageBox>
 #include <QTest>

@@ -1,7 +1,7 @@
 // The real open-file dialog: where it starts, what it lets the user choose, what it
 // returns for a typed name, a cancel or an owner destroyed while it is open.
 #include "ModalProbe.h"
-#include "platform/QtFileDialog.h"
+#include "desktop/QtFileDialog.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>

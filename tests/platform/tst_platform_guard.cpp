@@ -1,7 +1,7 @@
 // The guard around handlers: an escaping error ends the action and reaches the
 // standard error box; nothing crosses the event loop; the scripted boxes answer as
 // scripted and record what was shown.
-#include "platform/Guard.h"
+#include "desktop/Guard.h"
 #include "platform/PlatformError.h"
 #include "platform_fakes/ScriptedMessageBoxes.h"
 

@@ -1,8 +1,8 @@
 // The real message boxes: what a box shows, how it is owned, which answer comes back
 // for each way of closing it, and Qt's Chinese button texts.
 #include "ModalProbe.h"
-#include "platform/QtMessageBoxes.h"
-#include "platform/Translation.h"
+#include "desktop/QtMessageBoxes.h"
+#include "desktop/Translation.h"
 
 #include <QAbstractButton>
 #include <QLabel>

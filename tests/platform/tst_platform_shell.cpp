@@ -1,6 +1,6 @@
 // Shell open: which address the desktop is handed for each kind of target, and the
 // recording double that stands in for the desktop in the module tests.
-#include "platform/DesktopShell.h"
+#include "desktop/DesktopShell.h"
 #include "platform_fakes/RecordingShell.h"
 
 #include <QDir>

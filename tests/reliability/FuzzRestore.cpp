@@ -149,7 +149,7 @@ FuzzOutcome RestoreBench::feed(const QString &file)
     platform::ScriptedMessageBoxes boxes;
     boxes.enqueueAnswer(Boxes::Button::Ok);  // the confirmation
     boxes.enqueueAnswer(Boxes::Button::Yes); // the replace question of an archive
-    backup::TFRM_TOOL dialog(backup::ToolServices{boxes, fileDialog_, clock_, folder_, connection_, &reminderChecks_},
+    backup::BackupDialog dialog(backup::BackupDialogServices{boxes, fileDialog_, clock_, folder_, connection_, &reminderChecks_},
                              nullptr);
     dialog.show();
     const QByteArray liveBefore = hashOf(live_.path());

@@ -26,7 +26,7 @@
 #include "data/DbError.h"
 #include "data/ScratchQuery.h"
 #include "memos/MemoPanel.h"
-#include "platform/Guard.h"
+#include "desktop/Guard.h"
 #include "work/WorkPanel.h"
 
 #include <QApplication>
@@ -373,7 +373,7 @@ private:
         QTimer script;
         script.setSingleShot(true);
         QObject::connect(&script, &QTimer::timeout, [] {
-            auto *dialog = qobject_cast<backup::TFRM_TOOL *>(QApplication::activeModalWidget());
+            auto *dialog = qobject_cast<backup::BackupDialog *>(QApplication::activeModalWidget());
             if (!dialog)
                 return;
             dialog->findChild<QCheckBox *>(QStringLiteral("cb_Zip"))->setChecked(false); // a plain copy, checked as it is

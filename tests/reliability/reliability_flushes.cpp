@@ -156,7 +156,7 @@ int drive(Run run, std::uint64_t seed)
         return 0;
     }
     MarkingBoxes boxes(f.boxes, backupFile, f.db.path());
-    backup::TFRM_TOOL dialog(backup::ToolServices{boxes, f.fileDialog, f.clock, f.folder, f.connection, &f.reminderChecks,
+    backup::BackupDialog dialog(backup::BackupDialogServices{boxes, f.fileDialog, f.clock, f.folder, f.connection, &f.reminderChecks,
                                                   nullptr, nullptr, &f.automaticBackups},
                              nullptr);
     if (restore) {

@@ -13,8 +13,8 @@
 #include "controls/DataGrid.h"
 #include "controls/FilterDropDown.h"
 #include "data/Dataset.h"
-#include "platform/FileDialog.h"
-#include "platform/MessageBoxes.h"
+#include "desktop/FileDialog.h"
+#include "desktop/MessageBoxes.h"
 #include "work/TaskEditor.h"
 #include "work/WorkPanel.h"
 

@@ -1,7 +1,7 @@
 // Shell open for tests: records each target instead of opening it.
 #pragma once
 
-#include "platform/Shell.h"
+#include "desktop/Shell.h"
 
 #include <QList>
 

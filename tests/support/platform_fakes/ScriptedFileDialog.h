@@ -2,7 +2,7 @@
 // every showing is recorded with its owner and what it asked for.
 #pragma once
 
-#include "platform/FileDialog.h"
+#include "desktop/FileDialog.h"
 
 #include <QList>
 #include <QQueue>

@@ -2,7 +2,7 @@
 // the code under test shows is recorded with everything it would have shown.
 #pragma once
 
-#include "platform/MessageBoxes.h"
+#include "desktop/MessageBoxes.h"
 
 #include <QList>
 #include <QQueue>

@@ -3,7 +3,7 @@
 // ends, and waited for, under the progress dialog, by whatever must not run beside it.
 #pragma once
 
-#include "ByteSource.h"
+#include "platform/ByteSource.h"
 
 #include <QObject>
 #include <QString>

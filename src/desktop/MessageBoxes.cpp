@@ -3,7 +3,7 @@
 // caption of notices and error boxes.
 #include "MessageBoxes.h"
 
-#include "Termination.h"
+#include "platform/Termination.h"
 
 #include <QCoreApplication>
 #include <QDebug>

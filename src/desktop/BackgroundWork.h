@@ -5,7 +5,7 @@
 // end the program asks it too.
 #pragma once
 
-#include "ByteSource.h"
+#include "platform/ByteSource.h"
 
 #include <QString>
 #include <functional>

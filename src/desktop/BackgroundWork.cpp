@@ -1,7 +1,7 @@
 // The work thread and the progress dialog that waits for it.
 #include "BackgroundWork.h"
 
-#include "Termination.h"
+#include "platform/Termination.h"
 
 #include <QCloseEvent>
 #include <QEventLoop>
