@@ -24,7 +24,7 @@ namespace {
 
 [[noreturn]] void fail(sqlite3 *db)
 {
-    throw data::DbError(data::engineMessage(db));
+    throw data::DbError(data::engineFailure(db));
 }
 
 void exec(sqlite3 *db, const char *sql)

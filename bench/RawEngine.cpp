@@ -10,7 +10,7 @@ namespace bench {
 RawStatement::RawStatement(sqlite3 *db, const std::string &sql) : db_(db)
 {
     if (sqlite3_prepare_v2(db_, sql.c_str(), int(sql.size()), &stmt_, nullptr) != SQLITE_OK)
-        throw data::DbError(data::engineMessage(db_));
+        throw data::DbError(data::engineFailure(db_));
 }
 
 RawStatement::~RawStatement()
@@ -21,13 +21,13 @@ RawStatement::~RawStatement()
 void RawStatement::bindText(int index, const std::string &value)
 {
     if (sqlite3_bind_text(stmt_, index, value.data(), int(value.size()), SQLITE_TRANSIENT) != SQLITE_OK)
-        throw data::DbError(data::engineMessage(db_));
+        throw data::DbError(data::engineFailure(db_));
 }
 
 void RawStatement::bindInteger(int index, int64_t value)
 {
     if (sqlite3_bind_int64(stmt_, index, value) != SQLITE_OK)
-        throw data::DbError(data::engineMessage(db_));
+        throw data::DbError(data::engineFailure(db_));
 }
 
 bool RawStatement::step()
@@ -37,13 +37,13 @@ bool RawStatement::step()
         return true;
     if (rc == SQLITE_DONE)
         return false;
-    throw data::DbError(data::engineMessage(db_));
+    throw data::DbError(data::engineFailure(db_));
 }
 
 void RawStatement::reset()
 {
     if (sqlite3_reset(stmt_) != SQLITE_OK)
-        throw data::DbError(data::engineMessage(db_));
+        throw data::DbError(data::engineFailure(db_));
 }
 
 void RawRow::read(sqlite3_stmt *stmt)

@@ -29,7 +29,7 @@ namespace controls {
 class EntryRefused : public data::DbError {
 public:
     EntryRefused(const QString &reason, QString caption, std::function<void()> drop)
-        : DbError(reason), caption_(std::move(caption)), drop_(std::move(drop))
+        : DbError(reason, data::ErrorKind::Refused), caption_(std::move(caption)), drop_(std::move(drop))
     {
     }
     QString caption() const { return caption_; }

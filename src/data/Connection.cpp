@@ -94,9 +94,11 @@ QString Connection::filePathOf(const QString &connectionString)
     return localPath(parseConnectionString(connectionString).dataSource);
 }
 
-QString Connection::cannotOpenText(const QString &path)
+ErrorContext Connection::cannotOpen(const QString &path, ErrorContext why)
 {
-    return QStringLiteral("无法打开数据库文件“%1”：").arg(QDir::toNativeSeparators(path));
+    why.operation = errors::Operation::OpenDatabase;
+    why.path = path;
+    return why;
 }
 
 void Connection::open(const QString &connectionString)
@@ -107,55 +109,57 @@ void Connection::open(const QString &connectionString)
     const ConnectionSettings settings = parseConnectionString(connectionString);
     const QString path = localPath(settings.dataSource);
     filePath_ = path;
-    const QString prefix = cannotOpenText(path);
 
     // Checked here only to word the message; the engine is also told never to create.
     const QFileInfo file(path);
     if (file.isDir())
-        throw DbError(prefix + QStringLiteral("这是一个文件夹，不是数据库文件。"));
+        throw DbError(cannotOpen(path, {.kind = ErrorKind::Missing, .reason = QStringLiteral("这是一个文件夹，不是数据库文件。")}));
     if (!file.isFile())
-        throw DbError(prefix + QStringLiteral("文件不存在。(unable to open database file)"));
+        throw DbError(cannotOpen(path, {.kind = ErrorKind::Missing,
+                                        .reason = QStringLiteral("文件不存在。(unable to open database file)")}));
 
     sqlite3 *db = nullptr;
     const QByteArray vfs = options_.vfs.toUtf8();
     const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE,
                                    vfs.isEmpty() ? nullptr : vfs.constData());
-    auto failWith = [&](const QString &message) {
+    auto failWith = [&](const ErrorContext &why) {
         sqlite3_close(db);
-        throw DbError(prefix + message);
+        throw DbError(cannotOpen(path, why));
     };
     if (rc != SQLITE_OK)
-        failWith(db ? engineMessage(db) : engineCodeMessage(rc));
+        failWith(db ? engineFailure(db) : engineFailure(rc));
     const QByteArray key = settings.password.toUtf8();
     if (!key.isEmpty() && sqlite3_key(db, key.constData(), int(key.size())) != SQLITE_OK)
-        failWith(engineMessage(db));
+        failWith(engineFailure(db));
     sqlite3_busy_timeout(db, options_.busyTimeoutMs);
     // Reading the schema proves the key: a wrong password or a file that is not a
     // database fails here, before anything else touches it.
     if (sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK)
-        failWith(engineMessage(db));
+        failWith(engineFailure(db));
     // A file that opens but lacks the program's tables (an empty file among them) is
     // not this program's database: nothing would work on it.
     QStringList missing;
     try {
         missing = missingProgramTables(db);
     } catch (const DbError &e) {
-        failWith(e.message());
+        failWith(e.context());
     }
     if (!missing.isEmpty())
-        failWith(QStringLiteral("它不是本程序的数据库文件，其中没有本程序的数据表（缺少 %1）。").arg(missing.join(QStringLiteral("、"))));
+        failWith({.kind = ErrorKind::NotOurs,
+                  .reason = QStringLiteral("它不是本程序的数据库文件，其中没有本程序的数据表（缺少 %1）。")
+                                .arg(missing.join(QStringLiteral("、")))});
     // EXTRA, not FULL: a commit ends by deleting the journal, and only a sync of the
     // folder makes that deletion last; without it a power cut brings the journal back
     // and the next open rolls the committed transaction back with it.
     for (const char *pragma : {"PRAGMA cell_size_check=ON", "PRAGMA mmap_size=0",
                                "PRAGMA journal_mode=DELETE", "PRAGMA synchronous=EXTRA"}) {
         if (sqlite3_exec(db, pragma, nullptr, nullptr, nullptr) != SQLITE_OK)
-            failWith(engineMessage(db));
+            failWith(engineFailure(db));
     }
     try {
         registerJetFunctions(db);
     } catch (const DbError &e) {
-        failWith(e.message());
+        failWith(e.context());
     }
     db_ = db;
     readOnlyReason_ = readOnlyReasonFor(db, file);
@@ -209,7 +213,7 @@ void Connection::rollBackAbandonedTransaction()
     sqlite3 *db = handle();
     // A failed COMMIT or an error may have ended the engine's transaction meanwhile.
     if (!sqlite3_get_autocommit(db) && sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr) != SQLITE_OK)
-        throw DbError(QStringLiteral("上一个事务没有能够撤销：") + engineMessage(db));
+        throw DbError(errors::retold(engineFailure(db), QStringLiteral("上一个事务没有能够撤销：")));
     transactionDepth_ = 0;
 }
 

@@ -33,9 +33,8 @@ public:
     // when the text has no data source.
     static QString filePathOf(const QString &connectionString);
 
-    // How a failure to open the file at `path` starts: the program's words before the
-    // reason.
-    static QString cannotOpenText(const QString &path);
+    // The failure `why` as a failure to open the file at `path`.
+    static ErrorContext cannotOpen(const QString &path, ErrorContext why);
 
     // Keeps the text and opens at once; throws DbError with the engine's message when
     // the file is missing, not a database, keyed with another password or locked.

@@ -20,20 +20,20 @@ DatabaseSnapshot::DatabaseSnapshot(const QString &connectionString)
 {
     const QString path = Connection::filePathOf(connectionString);
     if (!QFileInfo(path).isFile())
-        throw DbError(Connection::cannotOpenText(path) + QStringLiteral("文件不存在。"));
+        throw DbError(Connection::cannotOpen(path, {.kind = ErrorKind::Missing, .reason = QStringLiteral("文件不存在。")}));
     const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db_, SQLITE_OPEN_READONLY, nullptr);
     if (rc != SQLITE_OK || sqlite3_file_control(db_, "main", SQLITE_FCNTL_FILE_POINTER, &file_) != SQLITE_OK
         || !file_ || !file_->pMethods) {
-        const QString message = db_ ? engineMessage(db_) : engineCodeMessage(rc);
+        const ErrorContext why = db_ ? engineFailure(db_) : engineFailure(rc);
         sqlite3_close(db_);
-        throw DbError(Connection::cannotOpenText(path) + message);
+        throw DbError(Connection::cannotOpen(path, why));
     }
     try {
         if (!lock(path)) {
             // Opening the file as the program does rolls the unfinished write back.
             Connection(ConnectionOptions{}).open(connectionString);
             if (!lock(path))
-                throw DbError(QStringLiteral("数据库文件旁边有一个未完成的事务日志，无法读取一致的数据库。"));
+                throw DbError(QStringLiteral("数据库文件旁边有一个未完成的事务日志，无法读取一致的数据库。"), ErrorKind::Busy);
         }
     } catch (...) {
         sqlite3_close(db_);
@@ -57,9 +57,10 @@ bool DatabaseSnapshot::lock(const QString &path)
     int rc = SQLITE_BUSY;
     while ((rc = file_->pMethods->xLock(file_, SQLITE_LOCK_SHARED)) == SQLITE_BUSY && waited.elapsed() < defaults.busyTimeoutMs)
         QThread::msleep(10);
+    if (rc == SQLITE_BUSY)
+        throw DbError(QStringLiteral("另一个程序正在写入数据库，请稍后再试。"), ErrorKind::Busy);
     if (rc != SQLITE_OK)
-        throw DbError(rc == SQLITE_BUSY ? QStringLiteral("另一个程序正在写入数据库，请稍后再试。")
-                                        : QStringLiteral("无法锁定数据库文件：") + engineCodeMessage(rc));
+        throw DbError(errors::retold(engineFailure(rc), QStringLiteral("无法锁定数据库文件：")));
     locked_ = true;
     // A journal that no writer holds belongs to a write that stopped halfway: the file
     // alone is not a consistent state.
@@ -99,7 +100,7 @@ void DatabaseSnapshot::read(qint64 offset, char *buffer, qint64 length) const
         const int piece = int(std::min<qint64>(length, 1 << 30));
         const int rc = file_->pMethods->xRead(file_, buffer, piece, offset);
         if (rc != SQLITE_OK)
-            throw DbError(QStringLiteral("读取数据库文件失败：") + engineCodeMessage(rc));
+            throw DbError(errors::retold(engineFailure(rc), QStringLiteral("读取数据库文件失败：")));
         buffer += piece;
         offset += piece;
         length -= piece;
@@ -109,14 +110,13 @@ void DatabaseSnapshot::read(qint64 offset, char *buffer, qint64 length) const
 void checkDatabaseFile(const QString &folder, const std::function<bool()> &stopRequested)
 {
     Connection connection;
-    const QString path = databasePathIn(folder);
     try {
         connection.open(buildConnectionString(folder));
     } catch (const DbError &e) {
-        QString reason = e.message();
-        if (const QString prefix = Connection::cannotOpenText(path); reason.startsWith(prefix))
-            reason = reason.mid(prefix.size());
-        throw DbError(QStringLiteral("它不是可以打开的本程序数据库：") + reason);
+        // Why it did not open, without the file's name: the user chose the file.
+        ErrorContext why = e.context();
+        why.operation = errors::Operation::None;
+        throw DbError(errors::retold(why, QStringLiteral("它不是可以打开的本程序数据库：")));
     }
     // The engine asks every thousand steps of its program whether to go on.
     if (stopRequested)
@@ -131,20 +131,20 @@ void checkDatabaseFile(const QString &folder, const std::function<bool()> &stopR
     try {
         difference = schemaDifference(connection.handle());
     } catch (const DbError &e) {
-        throw DbError(QStringLiteral("无法读取它的结构：") + e.message());
+        throw DbError(errors::retold(e.context(), QStringLiteral("无法读取它的结构：")));
     }
     if (!difference.isEmpty())
-        throw DbError(QStringLiteral("它不是本程序的数据库，") + difference);
+        throw DbError(QStringLiteral("它不是本程序的数据库，") + difference, ErrorKind::NotOurs);
     QStringList problems;
     try {
         Statement check(connection.handle(), QStringLiteral("PRAGMA integrity_check(20)"));
         while (check.step())
             problems << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(check.handle(), 0)));
     } catch (const DbError &e) {
-        throw DbError(QStringLiteral("完整性检查没有通过：") + e.message());
+        throw DbError(errors::retold(e.context(), QStringLiteral("完整性检查没有通过：")));
     }
     if (problems != QStringList{QStringLiteral("ok")})
-        throw DbError(QStringLiteral("它已经损坏（完整性检查：%1）。").arg(problems.join(QStringLiteral("；"))));
+        throw DbError(QStringLiteral("它已经损坏（完整性检查：%1）。").arg(problems.join(QStringLiteral("；"))), ErrorKind::Damaged);
 }
 
 } // namespace data

@@ -1,16 +1,24 @@
-// The error every engine failure is raised as: it carries the engine's own message,
-// prefixed where useful with what the program was doing.
+// The error every engine failure is raised as: its kind, the engine's result code and
+// own message, and, where known, the file and what the program was doing.
 #pragma once
 
-#include <QString>
-#include <stdexcept>
+#include "errors/Error.h"
+
+#include <utility>
 
 namespace data {
 
-class DbError : public std::runtime_error {
+using errors::ErrorContext;
+using errors::ErrorKind;
+
+class DbError : public errors::Error {
 public:
-    explicit DbError(const QString &message) : std::runtime_error(message.toStdString()) {}
-    QString message() const { return QString::fromUtf8(what()); }
+    explicit DbError(ErrorContext context) : errors::Error(std::move(context)) {}
+    // A failure the program words itself; `reason` is the user's whole sentence.
+    explicit DbError(const QString &reason, ErrorKind kind = ErrorKind::Other)
+        : errors::Error(ErrorContext{.kind = kind, .reason = reason})
+    {
+    }
 };
 
 } // namespace data

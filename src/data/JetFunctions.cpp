@@ -70,7 +70,7 @@ void registerJetFunctions(sqlite3 *db)
 {
     if (sqlite3_create_function_v2(db, "format", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                    formatFunction, nullptr, nullptr, nullptr) != SQLITE_OK)
-        throw DbError(engineMessage(db));
+        throw DbError(engineFailure(db));
 }
 
 QString storedParameterText(const QVariant &value)

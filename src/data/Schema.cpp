@@ -95,7 +95,7 @@ OwnedHandle referenceSchema()
     const int rc = sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE, nullptr);
     OwnedHandle reference(db);
     if (rc != SQLITE_OK)
-        throw DbError(db ? engineMessage(db) : engineCodeMessage(rc));
+        throw DbError(db ? engineFailure(db) : engineFailure(rc));
     for (const QString &statement : schemaStatements())
         Statement(db, statement).step();
     return reference;
@@ -368,7 +368,7 @@ QString schemaDifference(sqlite3 *db)
 void createDatabaseFile(const QString &path, const QString &password)
 {
     if (QFileInfo::exists(path))
-        throw DbError(QStringLiteral("文件“%1”已经存在，不会覆盖它。").arg(path));
+        throw DbError(QStringLiteral("文件“%1”已经存在，不会覆盖它。").arg(path), ErrorKind::Refused);
     // Built under a temporary name beside the target, then renamed: a failure at any
     // step leaves no half-made database under the real name.
     const QString temp = path + QStringLiteral(".") + QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".tmp");
@@ -384,13 +384,13 @@ void createDatabaseFile(const QString &path, const QString &password)
         const int rc = sqlite3_open_v2(QFile::encodeName(temp).constData(), &db,
                                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
         if (rc != SQLITE_OK)
-            throw DbError(db ? engineMessage(db) : engineCodeMessage(rc));
+            throw DbError(db ? engineFailure(db) : engineFailure(rc));
         const QByteArray key = password.toUtf8();
         if (sqlite3_key(db, key.constData(), int(key.size())) != SQLITE_OK)
-            throw DbError(engineMessage(db));
+            throw DbError(engineFailure(db));
         auto exec = [&](const QString &sql) {
             if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
-                throw DbError(engineMessage(db));
+                throw DbError(engineFailure(db));
         };
         exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
         exec(QStringLiteral("BEGIN"));
@@ -398,13 +398,13 @@ void createDatabaseFile(const QString &path, const QString &password)
             exec(statement);
         exec(QStringLiteral("COMMIT"));
         if (sqlite3_close(db) != SQLITE_OK)
-            throw DbError(engineMessage(db));
+            throw DbError(engineFailure(db));
         db = nullptr;
         if (!QFile::rename(temp, path))
             throw DbError(QStringLiteral("不能创建文件“%1”（它已存在，或者文件夹不可写）。").arg(path));
     } catch (const DbError &e) {
         cleanUp();
-        throw DbError(QStringLiteral("创建数据库文件“%1”失败：%2").arg(path, e.message()));
+        throw DbError(errors::retold(e.context(), QStringLiteral("创建数据库文件“%1”失败：").arg(path)));
     }
 }
 

@@ -14,7 +14,7 @@ QString sqlQuoted(const QString &value)
 void refuseNul(const QString &value, const QString &what)
 {
     if (value.contains(QChar(0)))
-        throw DbError(QStringLiteral("%1中含有空字符（NUL），不能使用。请删除这个字符后再试。").arg(what));
+        throw DbError(QStringLiteral("%1中含有空字符（NUL），不能使用。请删除这个字符后再试。").arg(what), ErrorKind::Refused);
 }
 
 QString joinSqlLines(const QStringList &lines)

@@ -50,27 +50,73 @@ QString engineCodeMeaning(int code)
     }
 }
 
-namespace {
-
-QString worded(int code, const QString &engineText)
+ErrorKind engineErrorKind(int code)
 {
-    const QString meaning = engineCodeMeaning(code);
-    return meaning.isEmpty() ? engineText : meaning + QLatin1Char('(') + engineText + QLatin1Char(')');
+    switch (code) {
+    case SQLITE_CANTOPEN_ISDIR: // a folder where the file should be: no database there
+        return ErrorKind::Missing;
+    case SQLITE_IOERR_NOMEM:
+        return ErrorKind::Other;
+    default:
+        break;
+    }
+    switch (code & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return ErrorKind::Busy;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return ErrorKind::Damaged;
+    case SQLITE_CANTOPEN:
+        return ErrorKind::Missing;
+    case SQLITE_CONSTRAINT:
+    case SQLITE_TOOBIG:
+    case SQLITE_MISMATCH:
+    case SQLITE_RANGE:
+        return ErrorKind::Refused;
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+        return ErrorKind::ReadOnly;
+    case SQLITE_FULL:
+        return ErrorKind::DiskFull;
+    case SQLITE_INTERRUPT:
+        return ErrorKind::Cancelled;
+    default:
+        return ErrorKind::Other;
+    }
 }
 
-} // namespace
+ErrorContext engineFailure(int code, const QString &engineText)
+{
+    const QString meaning = engineCodeMeaning(code);
+    return {.kind = engineErrorKind(code),
+            .engineCode = code,
+            .engineMessage = engineText,
+            .reason = meaning.isEmpty() ? engineText : meaning + QLatin1Char('(') + engineText + QLatin1Char(')')};
+}
+
+ErrorContext engineFailure(int code)
+{
+    return engineFailure(code, QString::fromUtf8(sqlite3_errstr(code)));
+}
+
+ErrorContext engineFailure(sqlite3 *db)
+{
+    // The engine leaves no handle only when it had no memory for one.
+    if (!db)
+        return engineFailure(SQLITE_NOMEM);
+    return engineFailure(sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)));
+}
 
 QString engineCodeMessage(int code)
 {
-    return worded(code, QString::fromUtf8(sqlite3_errstr(code)));
+    return engineFailure(code).reason;
 }
 
 QString engineMessage(sqlite3 *db)
 {
-    // The engine leaves no handle only when it had no memory for one.
-    if (!db)
-        return engineCodeMessage(SQLITE_NOMEM);
-    return worded(sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)));
+    return engineFailure(db).reason;
 }
 
 Statement::Statement(sqlite3 *db, const QString &sql) : db_(db)
@@ -78,7 +124,7 @@ Statement::Statement(sqlite3 *db, const QString &sql) : db_(db)
     if (!db_)
         throw DbError(QStringLiteral("数据库连接没有打开。"));
     if (sql.contains(QChar(0))) // the engine would read the text only up to it
-        throw DbError(QStringLiteral("SQL 文本中含有空字符（NUL），不能执行。"));
+        throw DbError(QStringLiteral("SQL 文本中含有空字符（NUL），不能执行。"), ErrorKind::Refused);
     const QByteArray utf8 = sql.toUtf8();
     const char *tail = nullptr;
     const int rc = sqlite3_prepare_v2(db_, utf8.constData(), int(utf8.size()), &stmt_, &tail);
@@ -90,7 +136,7 @@ Statement::Statement(sqlite3 *db, const QString &sql) : db_(db)
     if (!rest.isEmpty() && rest != ";") {
         sqlite3_finalize(stmt_);
         stmt_ = nullptr;
-        throw DbError(QStringLiteral("SQL 文本只能包含一条语句：") + QString::fromUtf8(rest.left(80)));
+        throw DbError(QStringLiteral("SQL 文本只能包含一条语句：") + QString::fromUtf8(rest.left(80)), ErrorKind::Refused);
     }
 }
 
@@ -101,7 +147,7 @@ Statement::~Statement()
 
 void Statement::fail(int rc) const
 {
-    throw DbError(sqlite3_errcode(db_) == SQLITE_OK ? engineCodeMessage(rc) : engineMessage(db_));
+    throw DbError(sqlite3_errcode(db_) == SQLITE_OK ? engineFailure(rc) : engineFailure(db_));
 }
 
 int Statement::columnCount() const

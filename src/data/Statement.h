@@ -3,6 +3,8 @@
 // with the engine's message, explained where the code says what it means for the user.
 #pragma once
 
+#include "DbError.h"
+
 #include <QMap>
 #include <QString>
 #include <QVariant>
@@ -43,6 +45,19 @@ private:
 // constraint, a message of the program's own functions) rather than of the file, the
 // disk or the machine.
 QString engineCodeMeaning(int code);
+
+// The kind of failure the engine's result `code` (primary or extended) is.
+ErrorKind engineErrorKind(int code);
+
+// The failure the engine reported with result `code` and its own text `engineText`:
+// its kind, the code, the text, and as the reason engineCodeMessage()'s words.
+ErrorContext engineFailure(int code, const QString &engineText);
+
+// The failure of result `code` with the engine's own text for the code.
+ErrorContext engineFailure(int code);
+
+// The failure of the handle's last error, as engineFailure() words it.
+ErrorContext engineFailure(sqlite3 *db);
 
 // The engine's words for result `code`: what it means for the user where it says
 // something, then the engine's own text in parentheses.

@@ -69,7 +69,7 @@ void Transaction::run(const QByteArray &sql) const
 {
     sqlite3 *db = connection_.handle();
     if (sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
-        throw DbError(engineMessage(db));
+        throw DbError(engineFailure(db));
 }
 
 } // namespace data

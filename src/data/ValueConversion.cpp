@@ -85,7 +85,7 @@ QVariant ValueConversion::stored(const QVariant &value) const
     const bool isText = value.typeId() == QMetaType::QString;
     const QString text = isText ? value.toString().trimmed() : QString();
     auto refuse = [&](const QString &what) -> QVariant {
-        throw DbError(QStringLiteral("“%1”不是有效的%2（字段“%3”）。").arg(value.toString(), what, f.name));
+        throw DbError(QStringLiteral("“%1”不是有效的%2（字段“%3”）。").arg(value.toString(), what, f.name), ErrorKind::Refused);
     };
     switch (f.kind) {
     case FieldKind::Integer: {

@@ -10,7 +10,8 @@
 namespace platform {
 
 Cancelled::Cancelled(const QString &leftover)
-    : std::runtime_error((QStringLiteral("操作已取消。") + leftover).toStdString()), leftover_(leftover)
+    : errors::Error({.kind = errors::ErrorKind::Cancelled, .reason = QStringLiteral("操作已取消。") + leftover}),
+      leftover_(leftover)
 {
 }
 
@@ -25,7 +26,7 @@ FileSource::FileSource(const QString &path) : file_(path)
     const int fd = openRegularFile(path);
     if (!file_.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         closeDescriptor(fd);
-        throw PlatformError(QStringLiteral("无法读取文件“%1”：%2").arg(QDir::toNativeSeparators(path), file_.errorString()));
+        throw PlatformError(fileFailure(Operation::ReadFile, path, file_));
     }
     source_.size = file_.size();
     source_.read = [this, path](qint64 offset, char *buffer, qint64 length) {

@@ -5,13 +5,14 @@
 // chunks: they then undo what they wrote and throw Cancelled.
 #pragma once
 
+#include "errors/Error.h"
+
 #include <QFile>
 #include <QString>
 #include <QtGlobal>
 
 #include <atomic>
 #include <functional>
-#include <stdexcept>
 
 namespace platform {
 
@@ -22,8 +23,9 @@ struct ByteSource {
 };
 
 // Thrown by a long step that stopped because the user or the system asked it to, after
-// it removed what it had written. `leftover` names what could not be removed.
-class Cancelled : public std::runtime_error {
+// it removed what it had written. `leftover` names what could not be removed. Its kind
+// is errors::ErrorKind::Cancelled.
+class Cancelled : public errors::Error {
 public:
     explicit Cancelled(const QString &leftover = {});
 

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <vector>
 #include <zlib.h>
 
@@ -48,12 +49,12 @@ void syncFolder(const QString &folder)
 #ifndef Q_OS_WIN
     const int fd = open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
-        throw PlatformError(QStringLiteral("无法打开文件夹“%1”：%2").arg(native(folder), QString::fromLocal8Bit(strerror(errno))));
+        throw PlatformError(systemFailure(Operation::OpenFolder, folder, errno));
     const bool synced = fsync(fd) == 0;
     const int error = errno;
     close(fd);
     if (!synced)
-        throw PlatformError(QStringLiteral("无法把文件夹“%1”写入磁盘：%2").arg(native(folder), QString::fromLocal8Bit(strerror(error))));
+        throw PlatformError(systemFailure(Operation::SyncFolder, folder, error));
 #else
     Q_UNUSED(folder)
 #endif
@@ -115,6 +116,20 @@ QString notRegularText(const QString &path, mode_t mode)
 }
 #endif
 
+// A file to read that is not there.
+ErrorContext missingFile(const QString &path)
+{
+    return {.kind = ErrorKind::Missing, .operation = Operation::ReadFile, .path = path, .reason = QStringLiteral("文件不存在。")};
+}
+
+// A rename or replacement of `from` by `to` that the system refused with `reason`.
+[[noreturn]] void failMoving(Operation operation, const QString &from, const QString &to, ErrorKind kind,
+                             const QString &reason)
+{
+    throw PlatformError(
+        {.kind = kind, .operation = operation, .path = from, .otherPath = to, .systemError = reason, .reason = reason});
+}
+
 } // namespace
 
 void requireFile(const QString &path)
@@ -122,20 +137,25 @@ void requireFile(const QString &path)
 #ifdef Q_OS_WIN
     const QFileInfo info(path);
     if (info.isDir())
-        throw PlatformError(QStringLiteral("无法读取“%1”：这是一个文件夹，不是文件。").arg(native(path)));
+        throw PlatformError({.kind = ErrorKind::Refused,
+                             .path = path,
+                             .reason = QStringLiteral("无法读取“%1”：这是一个文件夹，不是文件。").arg(native(path))});
     if (!info.exists())
-        throw PlatformError(QStringLiteral("无法读取文件“%1”：文件不存在。").arg(native(path)));
+        throw PlatformError(missingFile(path));
 #else
     struct stat status;
     if (stat(QFile::encodeName(path).constData(), &status) != 0) {
         if (errno == ENOENT || errno == ENOTDIR)
-            throw PlatformError(QStringLiteral("无法读取文件“%1”：文件不存在。").arg(native(path)));
+            throw PlatformError(missingFile(path));
         if (errno == ELOOP)
-            throw PlatformError(QStringLiteral("无法读取文件“%1”：这是一个循环的符号链接，它最终又指向自己。").arg(native(path)));
-        throw PlatformError(QStringLiteral("无法读取文件“%1”：%2").arg(native(path), QString::fromLocal8Bit(strerror(errno))));
+            throw PlatformError({.kind = ErrorKind::Missing,
+                                 .operation = Operation::ReadFile,
+                                 .path = path,
+                                 .reason = QStringLiteral("这是一个循环的符号链接，它最终又指向自己。")});
+        throw PlatformError(systemFailure(Operation::ReadFile, path, errno));
     }
     if (const QString refused = notRegularText(path, status.st_mode); !refused.isEmpty())
-        throw PlatformError(refused);
+        throw PlatformError({.kind = ErrorKind::Refused, .path = path, .reason = refused});
 #endif
 }
 
@@ -154,25 +174,25 @@ int openRegularFile(const QString &path)
 #ifdef Q_OS_WIN
     const int fd = _wopen(reinterpret_cast<const wchar_t *>(native(path).utf16()), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
     if (fd < 0)
-        throw PlatformError(QStringLiteral("无法读取文件“%1”：%2").arg(native(path), QString::fromLocal8Bit(strerror(errno))));
+        throw PlatformError(systemFailure(Operation::ReadFile, path, errno));
     return fd;
 #else
     // Without waiting: a pipe swapped in after the check would otherwise hold the open.
     const int fd = open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
-        throw PlatformError(QStringLiteral("无法读取文件“%1”：%2").arg(native(path), QString::fromLocal8Bit(strerror(errno))));
+        throw PlatformError(systemFailure(Operation::ReadFile, path, errno));
     struct stat status;
-    QString refused;
+    std::optional<ErrorContext> refused;
     if (fstat(fd, &status) != 0)
-        refused = QStringLiteral("无法读取文件“%1”：%2").arg(native(path), QString::fromLocal8Bit(strerror(errno)));
-    else
-        refused = notRegularText(path, status.st_mode);
+        refused = systemFailure(Operation::ReadFile, path, errno);
+    else if (const QString notRegular = notRegularText(path, status.st_mode); !notRegular.isEmpty())
+        refused = ErrorContext{.kind = ErrorKind::Refused, .path = path, .reason = notRegular};
     const int flags = fcntl(fd, F_GETFL);
-    if (refused.isEmpty() && (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0))
-        refused = QStringLiteral("无法读取文件“%1”：%2").arg(native(path), QString::fromLocal8Bit(strerror(errno)));
-    if (!refused.isEmpty()) {
+    if (!refused && (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0))
+        refused = systemFailure(Operation::ReadFile, path, errno);
+    if (refused) {
         close(fd);
-        throw PlatformError(refused);
+        throw PlatformError(*refused);
     }
     return fd;
 #endif
@@ -199,9 +219,10 @@ quint32 writeFileAtomically(const QString &target, const ByteSource &source, Pro
     auto fail = [&](const QString &reason) {
         const bool noRoom = file.error() == QFileDevice::ResourceError;
         file.cancelWriting();
-        throw PlatformError(QStringLiteral("无法写入文件“%1”：%2")
-                                .arg(native(target), writeFailureReason(QFileInfo(target).absolutePath(), source.size,
-                                                                        written, noRoom, reason)));
+        ErrorContext why = writeFailure(QFileInfo(target).absolutePath(), source.size, written, noRoom, reason);
+        why.operation = Operation::WriteFile;
+        why.path = target;
+        throw PlatformError(why);
     };
     if (!file.open(QIODevice::WriteOnly))
         fail(file.errorString());
@@ -234,13 +255,14 @@ QString copyFileToFreeName(const QString &source, const std::function<QString(in
     // write uses, then given the first free name without replacing anything.
     QTemporaryFile file(first + QStringLiteral(".XXXXXX"));
     if (!file.open())
-        throw PlatformError(QStringLiteral("无法写入文件“%1”：%2").arg(native(first), file.errorString()));
+        throw PlatformError(fileFailure(Operation::WriteFile, first, file));
     qint64 written = 0;
     auto fail = [&](const QString &reason) {
-        throw PlatformError(QStringLiteral("无法写入文件“%1”：%2")
-                                .arg(native(first), writeFailureReason(QFileInfo(first).absolutePath(), from.source().size,
-                                                                       written, file.error() == QFileDevice::ResourceError,
-                                                                       reason)));
+        ErrorContext why = writeFailure(QFileInfo(first).absolutePath(), from.source().size, written,
+                                        file.error() == QFileDevice::ResourceError, reason);
+        why.operation = Operation::WriteFile;
+        why.path = first;
+        throw PlatformError(why);
     };
     readAll(from.source(), progress, [&](const char *data, qint64 length) {
         if (file.write(data, length) != length)
@@ -260,7 +282,9 @@ QString copyFileToFreeName(const QString &source, const std::function<QString(in
             return name;
         }
     }
-    throw PlatformError(QStringLiteral("无法写入文件“%1”：这个名字加上编号的 %2 个文件都已经存在。").arg(native(first)).arg(kNumbers));
+    throw PlatformError({.operation = Operation::WriteFile,
+                         .path = first,
+                         .reason = QStringLiteral("这个名字加上编号的 %1 个文件都已经存在。").arg(kNumbers)});
 }
 
 quint32 fileChecksum(const QString &path, ProgressMeter *progress)
@@ -273,7 +297,7 @@ void flushToDisk(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadWrite) || !syncDescriptor(file.handle()))
-        throw PlatformError(QStringLiteral("无法把文件“%1”写入磁盘：%2").arg(native(path), file.errorString()));
+        throw PlatformError(fileFailure(Operation::SyncFile, path, file));
 }
 
 void replaceFile(const QString &from, const QString &to)
@@ -281,13 +305,15 @@ void replaceFile(const QString &from, const QString &to)
 #ifdef Q_OS_WIN
     const bool renamed = MoveFileExW(reinterpret_cast<LPCWSTR>(native(from).utf16()), reinterpret_cast<LPCWSTR>(native(to).utf16()),
                                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    const ErrorKind kind = ErrorKind::Other;
     const QString reason = renamed ? QString() : QStringLiteral("系统错误 %1").arg(GetLastError());
 #else
     const bool renamed = rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+    const ErrorKind kind = renamed ? ErrorKind::Other : systemErrorKind(errno);
     const QString reason = renamed ? QString() : QString::fromLocal8Bit(strerror(errno));
 #endif
     if (!renamed)
-        throw PlatformError(QStringLiteral("无法用“%1”替换“%2”：%3").arg(native(from), native(to), reason));
+        failMoving(Operation::ReplaceFile, from, to, kind, reason);
     syncFolder(QFileInfo(to).absolutePath());
 }
 
@@ -299,6 +325,7 @@ bool renameWithoutReplacing(const QString &from, const QString &to)
     const DWORD error = renamed ? 0 : GetLastError();
     if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS)
         return false;
+    const ErrorKind kind = ErrorKind::Other;
     const QString reason = QStringLiteral("系统错误 %1").arg(error);
 #else
     const QByteArray source = QFile::encodeName(from);
@@ -330,10 +357,11 @@ bool renameWithoutReplacing(const QString &from, const QString &to)
     }
     if (!renamed && errno == EEXIST)
         return false;
+    const ErrorKind kind = renamed ? ErrorKind::Other : systemErrorKind(errno);
     const QString reason = renamed ? QString() : QString::fromLocal8Bit(strerror(errno));
 #endif
     if (!renamed)
-        throw PlatformError(QStringLiteral("无法把“%1”改名为“%2”：%3").arg(native(from), native(to), reason));
+        failMoving(Operation::RenameFile, from, to, kind, reason);
     syncFolder(QFileInfo(to).absolutePath());
     return true;
 }
@@ -347,14 +375,21 @@ void makeFolder(const QString &path)
 #ifndef Q_OS_WIN
         struct stat status;
         if (stat(QFile::encodeName(path).constData(), &status) != 0 && errno == ELOOP)
-            throw PlatformError(QStringLiteral("无法使用文件夹“%1”：这是一个循环的符号链接，它最终又指向自己，不通向任何文件夹。")
-                                    .arg(native(path)));
+            throw PlatformError({.kind = ErrorKind::Missing,
+                                 .operation = Operation::UseFolder,
+                                 .path = path,
+                                 .reason = QStringLiteral("这是一个循环的符号链接，它最终又指向自己，不通向任何文件夹。")});
 #endif
-        throw PlatformError(QStringLiteral("无法使用文件夹“%1”：这是一个符号链接，它指向的“%2”不存在。")
-                                .arg(native(path), native(info.symLinkTarget())));
+        throw PlatformError({.kind = ErrorKind::Missing,
+                             .operation = Operation::UseFolder,
+                             .path = path,
+                             .reason = QStringLiteral("这是一个符号链接，它指向的“%1”不存在。").arg(native(info.symLinkTarget()))});
     }
     if (info.exists())
-        throw PlatformError(QStringLiteral("无法创建文件夹“%1”：已经有一个同名的文件。").arg(native(path)));
+        throw PlatformError({.kind = ErrorKind::Refused,
+                             .operation = Operation::MakeFolder,
+                             .path = path,
+                             .reason = QStringLiteral("已经有一个同名的文件。")});
     // The folders to make, outermost first. A new folder's name is on the disk only once
     // the folder holding it is flushed: before, a power cut could take it away with
     // every file written into it since.
@@ -363,7 +398,10 @@ void makeFolder(const QString &path)
          folder = QFileInfo(folder.absolutePath()))
         missing.prepend(folder.absoluteFilePath());
     if (!QDir().mkpath(path))
-        throw PlatformError(QStringLiteral("无法创建文件夹“%1”：没有权限，或者所在的磁盘不能写入。").arg(native(path)));
+        throw PlatformError({.kind = ErrorKind::ReadOnly,
+                             .operation = Operation::MakeFolder,
+                             .path = path,
+                             .reason = QStringLiteral("没有权限，或者所在的磁盘不能写入。")});
     for (const QString &folder : missing)
         syncFolder(QFileInfo(folder).absolutePath());
 }
@@ -372,7 +410,7 @@ qint64 freeSpace(const QString &folder)
 {
     const QStorageInfo storage(folder);
     if (!storage.isValid())
-        throw PlatformError(QStringLiteral("无法读取文件夹“%1”所在磁盘的剩余空间。").arg(native(folder)));
+        throw PlatformError({.path = folder, .reason = QStringLiteral("无法读取文件夹“%1”所在磁盘的剩余空间。").arg(native(folder))});
     return storage.bytesAvailable();
 }
 
@@ -389,19 +427,20 @@ QString diskFullText(const QString &folder, qint64 needed, qint64 free)
 void requireRoom(const QString &folder, qint64 needed, qint64 free)
 {
     if (needed > free)
-        throw PlatformError(diskFullText(folder, needed, free));
+        throw PlatformError({.kind = ErrorKind::DiskFull, .path = folder, .reason = diskFullText(folder, needed, free)});
 }
 
-QString writeFailureReason(const QString &folder, qint64 needed, qint64 written, bool noRoom, const QString &reason)
+ErrorContext writeFailure(const QString &folder, qint64 needed, qint64 written, bool noRoom, const QString &reason)
 {
+    const ErrorContext failed{.systemError = reason, .reason = reason};
     const QStorageInfo storage(folder);
     if (!storage.isValid())
-        return reason;
+        return failed;
     // What is free without the part already written, which goes with the failure.
     const qint64 free = storage.bytesAvailable() + written;
     if (noRoom || free < needed)
-        return diskFullText(folder, needed, free);
-    return reason;
+        return {.kind = ErrorKind::DiskFull, .systemError = reason, .reason = diskFullText(folder, needed, free)};
+    return failed;
 }
 
 QString removeLeftoverFile(const QString &path)
@@ -430,6 +469,8 @@ void rethrowLeaving(const QString &leftover)
         throw;
     } catch (const Cancelled &cancelled) {
         throw Cancelled(cancelled.leftover() + leftover);
+    } catch (const errors::Error &error) {
+        throw PlatformError(errors::retold(error.context(), {}, leftover));
     } catch (const std::exception &error) {
         throw PlatformError(QString::fromUtf8(error.what()) + leftover);
     }

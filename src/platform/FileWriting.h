@@ -5,6 +5,7 @@
 #pragma once
 
 #include "ByteSource.h"
+#include "PlatformError.h"
 
 #include <QString>
 
@@ -70,10 +71,10 @@ qint64 freeSpace(const QString &folder);
 QString diskFullText(const QString &folder, qint64 needed, qint64 free);
 // Throws that message unless `needed` bytes fit into `free`.
 void requireRoom(const QString &folder, qint64 needed, qint64 free);
-// Why writing `needed` bytes into `folder` failed after `written` of them: the disk-full
-// message when the disk has no room for them (or the system said so: `noRoom`), else
-// `reason`.
-QString writeFailureReason(const QString &folder, qint64 needed, qint64 written, bool noRoom, const QString &reason);
+// Why writing `needed` bytes into `folder` failed after `written` of them, the system
+// having said `reason`: a full disk with the disk-full message when the disk has no
+// room for them (or the system said so: `noRoom`), else `reason`.
+ErrorContext writeFailure(const QString &folder, qint64 needed, qint64 written, bool noRoom, const QString &reason);
 
 // Remove what an operation leaves behind: empty when it is gone (or never was), else a
 // sentence naming what is left, for the operation's message.

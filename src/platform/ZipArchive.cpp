@@ -157,20 +157,22 @@ quint32 writeSingleEntryZip(const QString &archivePath, const QString &entryName
     WriterSource state{&source, progress, 0, 0, {}, {}};
     zip_error_init(&state.error);
     zip_t *archive = nullptr;
-    auto fail = [&](const QString &reason) {
+    auto fail = [&](const ErrorContext &why) {
         if (archive)
             zip_discard(archive);
         zip_error_fini(&state.error);
         const QString leftover = removeLeftoverFile(temp);
         if (state.cancelled)
             throw Cancelled(leftover);
-        throw PlatformError(QStringLiteral("无法写入压缩文件“%1”：%2").arg(native(archivePath), reason) + leftover);
+        ErrorContext writing = errors::retold(why, QStringLiteral("无法写入压缩文件“%1”：").arg(native(archivePath)), leftover);
+        writing.path = archivePath;
+        throw PlatformError(writing);
     };
-    auto archiveError = [&] { return zipErrorText(zip_get_error(archive)); };
+    auto archiveError = [&] { return ErrorContext{.reason = zipErrorText(zip_get_error(archive))}; };
     int code = 0;
     archive = zip_open(QFile::encodeName(temp).constData(), ZIP_CREATE | ZIP_EXCL, &code);
     if (!archive)
-        fail(zipErrorText(code));
+        fail({.reason = zipErrorText(code)});
     zip_source_t *data = zip_source_function(archive, writerSourceCallback, &state);
     if (!data)
         fail(archiveError());
@@ -183,9 +185,9 @@ quint32 writeSingleEntryZip(const QString &archivePath, const QString &entryName
         fail(archiveError());
     if (zip_close(archive) != 0) { // the data is read and deflated here
         zip_error_t *error = zip_get_error(archive);
-        fail(state.failure.isEmpty() ? writeFailureReason(QFileInfo(archivePath).absolutePath(), source.size, 0,
-                                                          zip_error_code_system(error) == ENOSPC, zipErrorText(error))
-                                     : state.failure);
+        fail(state.failure.isEmpty() ? writeFailure(QFileInfo(archivePath).absolutePath(), source.size, 0,
+                                                    zip_error_code_system(error) == ENOSPC, zipErrorText(error))
+                                     : ErrorContext{.reason = state.failure});
     }
     archive = nullptr;
     zip_error_fini(&state.error);
@@ -210,7 +212,9 @@ ZipReader::ZipReader(const QString &path) : path_(path)
         archive_ = zip_fdopen(fd, ZIP_RDONLY, &code);
     if (!archive_) {
         closeDescriptor(fd);
-        throw PlatformError(QStringLiteral("“%1”不是可以读取的压缩文件：%2").arg(native(path), zipErrorText(code)));
+        throw PlatformError({.kind = ErrorKind::Damaged,
+                             .path = path,
+                             .reason = QStringLiteral("“%1”不是可以读取的压缩文件：%2").arg(native(path), zipErrorText(code))});
     }
     const zip_int64_t count = zip_get_num_entries(archive_, 0);
     for (zip_int64_t i = 0; i < count; ++i) {
@@ -218,7 +222,9 @@ ZipReader::ZipReader(const QString &path) : path_(path)
         if (zip_stat_index(archive_, zip_uint64_t(i), 0, &stat) != 0) {
             const QString reason = zipErrorText(zip_get_error(archive_));
             zip_discard(archive_);
-            throw PlatformError(QStringLiteral("压缩文件“%1”的目录无法读取：%2").arg(native(path), reason));
+            throw PlatformError({.kind = ErrorKind::Damaged,
+                                 .path = path,
+                                 .reason = QStringLiteral("压缩文件“%1”的目录无法读取：%2").arg(native(path), reason)});
         }
         Entry entry;
         entry.index = i;
@@ -246,7 +252,7 @@ quint32 ZipReader::readEntry(const Entry &entry, QFile *target, ProgressMeter *p
 {
     const QString what = QStringLiteral("压缩文件“%1”中的“%2”").arg(native(path_), entry.name);
     if (entry.encrypted)
-        throw PlatformError(what + QStringLiteral("是加密的，不能读取。"));
+        throw PlatformError({.kind = ErrorKind::Refused, .path = path_, .reason = what + QStringLiteral("是加密的，不能读取。")});
     zip_file_t *file = zip_fopen_index(archive_, zip_uint64_t(entry.index), 0);
     if (!file)
         throw PlatformError(what + QStringLiteral("无法读取：") + zipErrorText(zip_get_error(archive_)));
@@ -279,8 +285,9 @@ quint32 ZipReader::readEntry(const Entry &entry, QFile *target, ProgressMeter *p
         if (target && target->write(buffer.data(), count) != count) {
             failure = QStringLiteral("无法写入“%1”：%2")
                           .arg(native(target->fileName()),
-                               writeFailureReason(QFileInfo(target->fileName()).absolutePath(), entry.size, done,
-                                                  target->error() == QFileDevice::ResourceError, target->errorString()));
+                               writeFailure(QFileInfo(target->fileName()).absolutePath(), entry.size, done,
+                                            target->error() == QFileDevice::ResourceError, target->errorString())
+                                   .reason);
             break;
         }
         done += count;
@@ -309,11 +316,13 @@ void ZipReader::extract(const Entry &entry, const QString &target, ProgressMeter
         throw PlatformError(QStringLiteral("无法写入“%1”：%2").arg(native(target), file.errorString()));
     try {
         readEntry(entry, &file, progress);
-        if (!file.flush())
-            throw PlatformError(QStringLiteral("无法写入“%1”：%2")
-                                    .arg(native(target),
-                                         writeFailureReason(QFileInfo(target).absolutePath(), entry.size, entry.size,
-                                                            file.error() == QFileDevice::ResourceError, file.errorString())));
+        if (!file.flush()) {
+            ErrorContext why = errors::retold(writeFailure(QFileInfo(target).absolutePath(), entry.size, entry.size,
+                                                           file.error() == QFileDevice::ResourceError, file.errorString()),
+                                              QStringLiteral("无法写入“%1”：").arg(native(target)));
+            why.path = target;
+            throw PlatformError(why);
+        }
         file.close();
         flushToDisk(target);
     } catch (...) {

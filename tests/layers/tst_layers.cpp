@@ -15,20 +15,22 @@ const QString kRoot = QStringLiteral(ORCHIDVALE_SOURCE_ROOT);
 // The folders of src/ and the folders each may include besides its own: app over the
 // modules, the modules over common, common over controls and the store, controls over
 // desktop (the platform's user-interface services), controls, the store and desktop
-// over data and platform. The modules never include each other; data and platform
-// include nothing of ours.
+// over data and platform, all of them over errors. The modules never include each
+// other; errors include nothing of ours.
 const QHash<QString, QStringList> &allowedIncludes()
 {
-    static const QStringList base = {QStringLiteral("data"), QStringLiteral("platform")};
+    static const QStringList errors = {QStringLiteral("errors")};
+    static const QStringList base = errors + QStringList{QStringLiteral("data"), QStringLiteral("platform")};
     static const QStringList belowControls = base + QStringList{QStringLiteral("desktop")};
     static const QStringList belowCommon = belowControls + QStringList{QStringLiteral("controls"), QStringLiteral("store")};
     static const QStringList belowModules = belowCommon + QStringList{QStringLiteral("common")};
     static const QStringList modules = {QStringLiteral("contacts"), QStringLiteral("work"), QStringLiteral("memos"),
                                         QStringLiteral("reminders"), QStringLiteral("backup")};
     static const QHash<QString, QStringList> rules = {
-        {QStringLiteral("data"), {}},
-        {QStringLiteral("platform"), {}},
-        {QStringLiteral("desktop"), {QStringLiteral("platform")}},
+        {QStringLiteral("errors"), {}},
+        {QStringLiteral("data"), errors},
+        {QStringLiteral("platform"), errors},
+        {QStringLiteral("desktop"), errors + QStringList{QStringLiteral("platform")}},
         {QStringLiteral("controls"), belowControls},
         {QStringLiteral("store"), base},
         {QStringLiteral("common"), belowCommon},
@@ -46,7 +48,8 @@ const QHash<QString, QStringList> &allowedIncludes()
 // import and export work on them off the user-interface thread).
 const QStringList &widgetFreeFolders()
 {
-    static const QStringList folders = {QStringLiteral("data"), QStringLiteral("store"), QStringLiteral("platform")};
+    static const QStringList folders = {QStringLiteral("errors"), QStringLiteral("data"), QStringLiteral("store"),
+                                        QStringLiteral("platform")};
     return folders;
 }
 
