@@ -43,7 +43,7 @@ namespace work {
 class WorkPanel;
 }
 namespace reminders {
-class TFRM_NTE;
+class ReminderWindow;
 }
 namespace backup {
 class BackupSettings;
@@ -92,7 +92,7 @@ public:
 
     // The reminder window, whose checks a restore pauses and whose rows a restore
     // makes stale; created after this window.
-    void setReminderWindow(reminders::TFRM_NTE *window) { reminderWindow_ = window; }
+    void setReminderWindow(reminders::ReminderWindow *window) { reminderWindow_ = window; }
 
     // Stop and restart the refresh of the controls bound to the module datasets.
     void DisableDataControls();
@@ -213,5 +213,5 @@ private:
     work::WorkPanel *gb_Work_ = nullptr;
     memos::MemoPanel *gb_Memo_ = nullptr;
     std::unique_ptr<common::GroupTreeCommands> memoTree_;
-    reminders::TFRM_NTE *reminderWindow_ = nullptr; // not owned; none until set
+    reminders::ReminderWindow *reminderWindow_ = nullptr; // not owned; none until set
 };

@@ -41,7 +41,7 @@ int runOrganiser(platform::ExecutableFolder &folder)
     // The reminder window, hidden until the first reminder falls due; it ends with the
     // main window.
     ReminderJumps jumps(Frm_Main);
-    reminders::TFRM_NTE FRM_NTE({Frm_Main.connection(), jumps, clock, boxes, [&Frm_Main] { return Frm_Main.databaseOpen(); }});
+    reminders::ReminderWindow FRM_NTE({Frm_Main.connection(), jumps, clock, boxes, [&Frm_Main] { return Frm_Main.databaseOpen(); }});
     Frm_Main.setReminderWindow(&FRM_NTE);
     // Maximised; the geometry also covers desktops whose window manager ignores that.
     Frm_Main.setGeometry(Frm_Main.screen()->availableGeometry());
