@@ -255,7 +255,7 @@ void TFrm_Main::buildDatabaseScreens()
         connection_, *scratch_,
         contacts::ContactServices{services_.boxes, services_.fileDialog, services_.shell, services_.clock},
         stack_);
-    gb_Work_ = new work::WorkPanel(connection_, *scratch_,
+    gb_Work_ = new work::WorkPanel(connection_,
                                    work::WorkServices{services_.boxes, services_.fileDialog, services_.shell,
                                                       services_.clock, [this] { DisableDataControls(); },
                                                       [this] { EnableDataControls(); }},
