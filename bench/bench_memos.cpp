@@ -98,7 +98,7 @@ void BM_Memos_CalendarDay(benchmark::State &state)
 {
     MemoWindow &w = calendarWindow();
     for (auto _ : state) {
-        w.panel->RzCalendar1Change(kDay);
+        w.panel->showMemosOfDay(kDay);
         QCoreApplication::processEvents();
     }
     if (!w.listed(kMemosOnDay))
@@ -126,7 +126,7 @@ void BM_Memos_SelectGroup(benchmark::State &state)
 {
     MemoWindow &w = groupWindow();
     for (auto _ : state) {
-        w.panel->tvwMemoChange(kGroup);
+        w.panel->showMemosOfGroup(kGroup);
         QCoreApplication::processEvents();
     }
     if (!w.listed(kGroupMemos))
@@ -139,7 +139,7 @@ void BM_Memos_SelectGroup(benchmark::State &state)
 void BM_Memos_SelectGroup_RawReadAndBestFit(benchmark::State &state)
 {
     MemoWindow &w = groupWindow();
-    w.panel->tvwMemoChange(kGroup);
+    w.panel->showMemosOfGroup(kGroup);
     QCoreApplication::processEvents();
     if (!w.listed(kGroupMemos)) {
         state.SkipWithError("the group's list is not loaded");

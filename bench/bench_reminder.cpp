@@ -8,6 +8,7 @@
 #include "Summary.h"
 
 #include "data/Dataset.h"
+#include "data/DateText.h"
 
 #include <QDateTime>
 #include <benchmark/benchmark.h>
@@ -38,12 +39,13 @@ void BM_ReminderCheck_Dataset(benchmark::State &state)
 {
     bench::BenchDatabase &db = bench::largeDatabase();
     data::Dataset check(db.connection(), data::WriteMode::Immediate, QStringLiteral("Nte_Quy"));
+    const QDateTime second = data::parseProgramDateTime(QString::fromLatin1(bench::kReminderMoment));
     for (auto _ : state) {
         check.close();
         check.clearSql();
         check.addSql(QString::fromLatin1(bench::kReminderViewLine));
         check.addSql(QString::fromLatin1(bench::kReminderConditionLine));
-        check.setParam(QStringLiteral("DTE"), QString::fromLatin1(bench::kReminderMoment));
+        check.setParam(QStringLiteral("DTE"), second);
         check.open();
         int due = 0;
         while (!check.eof()) {

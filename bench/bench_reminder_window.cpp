@@ -1,4 +1,4 @@
-// The reminder window's own tick (Timer1Timer) over 100,000 tasks and 100,000 memos,
+// The reminder window's own tick (listDueReminders) over 100,000 tasks and 100,000 memos,
 // its widgets offscreen: a second in which nothing is due (the usual tick), and the
 // second in which a few reminders fall due, listed and the window shown. Each beside
 // the raw engine running the check's statement for the same second.
@@ -38,15 +38,15 @@ struct ReminderBench {
     explicit ReminderBench(const QDateTime &start) : db(bench::largeDatabase())
     {
         clock.now_ = start;
-        window = std::make_unique<reminders::TFRM_NTE>(
+        window = std::make_unique<reminders::ReminderWindow>(
             reminders::ReminderServices{db.connection(), jumps, clock, boxes, [] { return true; }});
-        window->Timer1().stop(); // ticked by hand
+        window->checkTimer().stop(); // ticked by hand
     }
     bench::BenchDatabase &db;
     BenchClock clock;
     NoJumps jumps;
     bench::CountingMessageBoxes boxes;
-    std::unique_ptr<reminders::TFRM_NTE> window;
+    std::unique_ptr<reminders::ReminderWindow> window;
 };
 
 // One second further on each tick, nothing due in any of them.
@@ -57,7 +57,7 @@ void BM_ReminderWindow_NothingDue(benchmark::State &state)
     ReminderBench b(now);
     for (auto _ : state) {
         b.clock.now_ = now;
-        b.window->Timer1Timer();
+        b.window->listDueReminders();
         now = now.addSecs(1);
     }
     if (b.boxes.shown > 0 || b.window->reminderList()->rowCount() > 0)
@@ -74,11 +74,11 @@ void BM_ReminderWindow_FewDue(benchmark::State &state)
     int listed = 0;
     for (auto _ : state) {
         b.clock.now_ = due;
-        b.window->Timer1Timer();
+        b.window->listDueReminders();
         state.PauseTiming();
         listed += b.db.dueReminders();
         b.clock.now_ = due.addSecs(1);
-        b.window->Timer1Timer();
+        b.window->listDueReminders();
         state.ResumeTiming();
     }
     if (b.boxes.shown > 0 || b.window->reminderList()->rowCount() != listed)

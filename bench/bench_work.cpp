@@ -58,7 +58,7 @@ struct WorkWindow {
                  "INSERT INTO WRKFLE (WRKFLE_CDE, WRKFLE_FILE_NAM, WRKFLE_INP_DTE) VALUES (2, '/tmp/合同.doc', '2026-05-01 11:00:00')",
              })
             scratch.execute(QString::fromUtf8(sql));
-        panel = new work::WorkPanel(db.connection(), scratch,
+        panel = new work::WorkPanel(db.connection(),
                                     work::WorkServices{boxes, fileDialog, shell, clock, [] {}, [] {}}, &window);
         auto *layout = new QVBoxLayout(&window);
         layout->setContentsMargins(0, 0, 0, 0);
@@ -133,7 +133,7 @@ void BM_Work_SearchBySubject(benchmark::State &state)
     w.panel->searchField()->setCurrentIndex(kSubjectItem);
     w.panel->searchText()->setText(kSubjectText);
     bench::measurePanelSearch(
-        state, [&] { w.panel->RzBitBtn1Click(); }, [&] { return w.panel->taskList().recordCount(); }, w.boxes, kTasks);
+        state, [&] { w.panel->searchTasks(); }, [&] { return w.panel->taskList().recordCount(); }, w.boxes, kTasks);
 }
 
 void BM_Work_SearchBySubject_Raw(benchmark::State &state)

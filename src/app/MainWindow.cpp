@@ -254,7 +254,7 @@ void MainWindow::buildDatabaseScreens()
         connection_, *scratch_,
         contacts::ContactServices{services_.boxes, services_.fileDialog, services_.shell, services_.clock},
         stack_);
-    workPanel_ = new work::WorkPanel(connection_, *scratch_,
+    workPanel_ = new work::WorkPanel(connection_,
                                      work::WorkServices{services_.boxes, services_.fileDialog, services_.shell,
                                                         services_.clock, [this] { pauseDataControls(); },
                                                         [this] { resumeDataControls(); }},

@@ -44,7 +44,7 @@ namespace work {
 class WorkPanel;
 }
 namespace reminders {
-class TFRM_NTE;
+class ReminderWindow;
 }
 namespace backup {
 class BackupSettings;
@@ -91,7 +91,7 @@ public:
 
     // The reminder window, whose checks a restore pauses and whose rows a restore
     // makes stale; created after this window.
-    void setReminderWindow(reminders::TFRM_NTE *window) { reminderWindow_ = window; }
+    void setReminderWindow(reminders::ReminderWindow *window) { reminderWindow_ = window; }
 
     // Stop and restart the refresh of the controls bound to the modules' datasets that
     // pause while lists load.
@@ -212,5 +212,5 @@ private:
     work::WorkPanel *workPanel_ = nullptr;
     memos::MemoPanel *memoPanel_ = nullptr;
     std::unique_ptr<common::GroupTreeCommands> memoTree_;
-    reminders::TFRM_NTE *reminderWindow_ = nullptr; // not owned; none until set
+    reminders::ReminderWindow *reminderWindow_ = nullptr; // not owned; none until set
 };

@@ -42,7 +42,7 @@ int runOrganiser(platform::ExecutableFolder &folder)
     // The reminder window, hidden until the first reminder falls due; it ends with the
     // main window.
     ReminderJumps jumps(mainWindow);
-    reminders::TFRM_NTE reminderWindow(
+    reminders::ReminderWindow reminderWindow(
         {mainWindow.connection(), jumps, clock, boxes, [&mainWindow] { return mainWindow.databaseOpen(); }});
     mainWindow.setReminderWindow(&reminderWindow);
     // Maximised; the geometry also covers desktops whose window manager ignores that.

@@ -5,7 +5,6 @@
 #include "Statement.h"
 
 #include <QDateTime>
-#include <QRegularExpression>
 #include <sqlcipher/sqlite3.h>
 
 namespace data {
@@ -85,15 +84,7 @@ QString storedParameterText(const QVariant &value)
     default:
         break;
     }
-    const QString text = value.toString();
-    static const QRegularExpression programPattern(
-        QStringLiteral(R"(^\d{4}/\d{1,2}/\d{1,2}( \d{1,2}:\d{2}:\d{2})?$)"));
-    if (programPattern.match(text).hasMatch()) {
-        const QDateTime moment = parseProgramDateTime(text);
-        if (moment.isValid())
-            return text.contains(QLatin1Char(':')) ? storedDateTime(moment) : storedDate(moment.date());
-    }
-    return text;
+    return value.toString();
 }
 
 } // namespace data

@@ -1,5 +1,5 @@
 // What the program's SQL texts expect of the engine beyond plain SQL: the function
-// format(value, pattern) over stored dates, and date-time texts as parameters.
+// format(value, pattern) over stored dates, and dates and times as parameters.
 #pragma once
 
 #include <QString>
@@ -18,8 +18,8 @@ void registerJetFunctions(sqlite3 *db);
 // is no date comes back as its text unchanged.
 QString formatStoredValue(const QString &stored, const QString &pattern);
 
-// The text a parameter value is bound as: dates and times in their stored form, and
-// a text in the program's date or date-time pattern as the stored form of that moment.
+// The text a parameter value is bound as: a QDate, QDateTime or QTime in its stored
+// form, any other value as its text.
 QString storedParameterText(const QVariant &value);
 
 } // namespace data

@@ -180,8 +180,7 @@ void Statement::bind(int index, const QVariant &value)
         }
         default: {
             // Text goes in exactly as given; dates and times in their stored form.
-            const QByteArray t = (value.typeId() == QMetaType::QString ? value.toString()
-                                                                       : storedParameterText(value)).toUtf8();
+            const QByteArray t = storedParameterText(value).toUtf8();
             rc = sqlite3_bind_text64(stmt_, index, t.constData(), sqlite3_uint64(t.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
         }
         }
@@ -206,10 +205,7 @@ void Statement::bindNamed(const Params &params)
         }
         if (it == params.constEnd())
             throw DbError(QStringLiteral("参数 %1 没有值。").arg(raw ? QString::fromUtf8(raw) : QString::number(i)));
-        // A named parameter (:DTE) given as text in the program's date-time pattern
-        // stands for the stored moment of that second.
-        const QVariant &value = it.value();
-        bind(i, value.typeId() == QMetaType::QString ? QVariant(storedParameterText(value)) : value);
+        bind(i, it.value());
     }
 }
 

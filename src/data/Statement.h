@@ -26,8 +26,8 @@ public:
     Statement &operator=(const Statement &) = delete;
 
     void bind(int index, const QVariant &value);     // 1-based; text exactly as given
-    // Every :NAME of the text must be given; a text in the program's date or date-time
-    // pattern is bound as the stored form of that moment.
+    // Every :NAME of the text must be given, each bound as bind() binds it: a text as
+    // that very text (also one that looks like a date), a date or time in stored form.
     void bindNamed(const Params &params);
     bool step();                                     // true while a row is there
     void reset();

@@ -7,8 +7,8 @@
 #include "controls/DataGrid.h"
 #include "controls/GroupTree.h"
 #include "controls/MonthCalendar.h"
+#include "controls/BestFit.h"
 #include "controls/PanelToolBar.h"
-#include "data/DateText.h"
 #include "data/SqlText.h"
 #include "platform/Clock.h"
 #include "desktop/Guard.h"
@@ -23,7 +23,6 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <exception>
 
 namespace memos {
 
@@ -36,14 +35,11 @@ const QString kInputDateField = QStringLiteral("NTE_INP_DTE");
 
 MemoPanel::MemoPanel(data::Connection &connection, platform::MessageBoxes &boxes, const platform::Clock &clock,
                      QWidget *parent)
-    : QWidget(parent), boxes_(boxes), clock_(clock), owner_(window()),
-      NOTE_Quy_(connection, data::WriteMode::Batch, QStringLiteral("NOTE_Quy"))
+    : QWidget(parent), boxes_(boxes), clock_(clock), owner_(window()), store_(connection)
 {
     setObjectName(QStringLiteral("gb_Memo"));
     buildLayout(clock);
-    NOTE_Quy_.setReaction(data::Reaction::AfterPost, [this](data::Dataset &) { NOTE_QuyAfterPost(); });
-    NOTE_Quy_.setReaction(data::Reaction::BeforeClose, [this](data::Dataset &) { NOTE_QuyBeforeClose(); });
-    NOTE_Quy_.setReaction(data::Reaction::NewRecord, [this](data::Dataset &) { NOTE_QuyNewRecord(); });
+    store_.memos().setReaction(data::Reaction::NewRecord, [this](data::Dataset &) { fileNewMemo(); });
     wireCommands();
 }
 
@@ -61,22 +57,22 @@ void MemoPanel::buildToolBar()
     using controls::ToolPicture;
     toolBar_ = controls::makePanelToolBar(this);
     toolBar_->setObjectName(QStringLiteral("MemoToolBar"));
-    newGroup_ = controls::addToolButton(toolBar_, QStringLiteral("RzToolButton3"), ToolPicture::New,
+    newGroupButton_ = controls::addToolButton(toolBar_, QStringLiteral("RzToolButton3"), ToolPicture::New,
                                         QStringLiteral("新组别"));
-    deleteGroup_ = controls::addToolButton(toolBar_, QStringLiteral("RzToolButton6"), ToolPicture::Delete,
+    deleteGroupButton_ = controls::addToolButton(toolBar_, QStringLiteral("RzToolButton6"), ToolPicture::Delete,
                                            QStringLiteral("刪除组别"));
     toolBar_->addSeparator();
-    RzToolButton8_ = controls::addToolButton(toolBar_, QStringLiteral("RzToolButton8"), ToolPicture::New,
+    newMemoButton_ = controls::addToolButton(toolBar_, QStringLiteral("RzToolButton8"), ToolPicture::New,
                                              QStringLiteral("新备忘录"));
-    RzToolButton9_ = controls::addToolButton(toolBar_, QStringLiteral("RzToolButton9"), ToolPicture::Delete,
+    deleteMemoButton_ = controls::addToolButton(toolBar_, QStringLiteral("RzToolButton9"), ToolPicture::Delete,
                                              QStringLiteral("删除备忘录"));
     toolBar_->addSeparator();
     const controls::ToolBarSearch search = controls::addSearchFields(toolBar_, QStringLiteral("cb_Memo"),
                                                                      memoSearchItems(), QStringLiteral("te_Memo"));
-    cb_Memo_ = search.field;
-    te_Memo_ = search.text;
-    RzBitBtn2_ = controls::makeSearchButton(QStringLiteral("RzBitBtn2"), toolBar_);
-    toolBar_->addWidget(RzBitBtn2_);
+    searchField_ = search.field;
+    searchText_ = search.text;
+    searchButton_ = controls::makeSearchButton(QStringLiteral("RzBitBtn2"), toolBar_);
+    toolBar_->addWidget(searchButton_);
 }
 
 void MemoPanel::buildLayout(const platform::Clock &clock)
@@ -90,30 +86,30 @@ void MemoPanel::buildLayout(const platform::Clock &clock)
     auto *leftLayout = new QVBoxLayout(left);
     leftLayout->setContentsMargins(0, 0, 0, 0);
     leftLayout->setSpacing(2);
-    RzCalendar1_ = new controls::MonthCalendar(left);
-    RzCalendar1_->setObjectName(QStringLiteral("RzCalendar1"));
-    RzCalendar1_->setAccessibleName(QStringLiteral("提醒日期"));
-    tvwMemo_ = new controls::GroupTree(left);
-    tvwMemo_->setObjectName(QStringLiteral("tvwMemo"));
-    tvwMemo_->setAccessibleName(QStringLiteral("备忘录分组"));
-    leftLayout->addWidget(RzCalendar1_);
-    leftLayout->addWidget(tvwMemo_, 1);
+    calendar_ = new controls::MonthCalendar(left);
+    calendar_->setObjectName(QStringLiteral("RzCalendar1"));
+    calendar_->setAccessibleName(QStringLiteral("提醒日期"));
+    groupTree_ = new controls::GroupTree(left);
+    groupTree_->setObjectName(QStringLiteral("tvwMemo"));
+    groupTree_->setAccessibleName(QStringLiteral("备忘录分组"));
+    leftLayout->addWidget(calendar_);
+    leftLayout->addWidget(groupTree_, 1);
 
     // The grid above the editor, a splitter between them.
     auto *right = new QSplitter(Qt::Vertical, splitter);
     right->setObjectName(QStringLiteral("MemoListSplitter"));
     right->setChildrenCollapsible(false);
-    GV_NTE_ = new controls::DataGrid(right);
-    GV_NTE_->setObjectName(QStringLiteral("MemoGrid"));
-    GV_NTE_->view()->setObjectName(QStringLiteral("GV_NTE"));
-    GV_NTE_->view()->setAccessibleName(QStringLiteral("备忘录列表"));
+    memoGrid_ = new controls::DataGrid(right);
+    memoGrid_->setObjectName(QStringLiteral("MemoGrid"));
+    memoGrid_->view()->setObjectName(QStringLiteral("GV_NTE"));
+    memoGrid_->view()->setAccessibleName(QStringLiteral("备忘录列表"));
     buildGridColumns();
-    GV_NTE_->setDataset(&NOTE_Quy_);
-    GV_NTE_->setToday([&clock] { return clock.now().date(); });
-    GV_NTE_->setErrorHandler([this](const QString &message) { reportError(message); });
-    editor_ = new MemoEditor(NOTE_Quy_, clock, right);
+    memoGrid_->setDataset(&store_.memos());
+    memoGrid_->setToday([&clock] { return clock.now().date(); });
+    memoGrid_->setErrorHandler([this](const QString &message) { reportError(message); });
+    editor_ = new MemoEditor(store_.memos(), clock, right);
     editor_->setErrorHandler([this](const QString &message) { reportError(message); });
-    right->addWidget(GV_NTE_);
+    right->addWidget(memoGrid_);
     right->addWidget(editor_);
     right->setStretchFactor(1, 1);
     right->setSizes({260, 400});
@@ -138,9 +134,9 @@ void MemoPanel::buildGridColumns()
     number.editable = false;
     number.filterable = false;
     number.displayText = [this](const controls::DataGrid &, int displayRow) {
-        return GV_NTEColumn1GetDisplayText(displayRow);
+        return rowNumberText(displayRow);
     };
-    GV_NTE_->addColumn(number);
+    memoGrid_->addColumn(number);
     for (const MemoField &field : memoGridFields()) {
         controls::GridColumn column;
         column.caption = field.caption;
@@ -148,29 +144,29 @@ void MemoPanel::buildGridColumns()
         column.objectName = QStringLiteral("GV_NTE") + field.name;
         column.kind = field.gridKind;
         column.editable = false;
-        GV_NTE_->addColumn(column);
+        memoGrid_->addColumn(column);
     }
 }
 
 void MemoPanel::wireCommands()
 {
     using platform::guarded;
-    connect(RzToolButton8_, &QToolButton::clicked, this, guarded(boxes_, owner_, [this] { RzToolButton8Click(); }));
-    connect(RzToolButton9_, &QToolButton::clicked, this, guarded(boxes_, owner_, [this] { RzToolButton9Click(); }));
-    connect(RzBitBtn2_, &QPushButton::clicked, this, guarded(boxes_, owner_, [this] { RzBitBtn2Click(); }));
-    connect(RzCalendar1_, &controls::MonthCalendar::dayChanged, this,
-            guarded(boxes_, owner_, [this](const QDate &day) { RzCalendar1Change(day); }));
-    tvwMemo_->setErrorHandler([this](const QString &message) { reportError(message); });
+    connect(newMemoButton_, &QToolButton::clicked, this, guarded(boxes_, owner_, [this] { addMemo(); }));
+    connect(deleteMemoButton_, &QToolButton::clicked, this, guarded(boxes_, owner_, [this] { deleteCurrentMemo(); }));
+    connect(searchButton_, &QPushButton::clicked, this, guarded(boxes_, owner_, [this] { searchMemos(); }));
+    connect(calendar_, &controls::MonthCalendar::dayChanged, this,
+            guarded(boxes_, owner_, [this](const QDate &day) { showMemosOfDay(day); }));
+    groupTree_->setErrorHandler([this](const QString &message) { reportError(message); });
 }
 
 void MemoPanel::attachTreeCommands(common::GroupTreeCommands &commands)
 {
     treeCommands_ = &commands;
-    connect(newGroup_, &QToolButton::clicked, &commands, &common::GroupTreeCommands::addGroup);
-    connect(deleteGroup_, &QToolButton::clicked, &commands, &common::GroupTreeCommands::deleteGroup);
-    commands.setSelectionReaction([this](qint64 groupId) { tvwMemoChange(groupId); });
+    connect(newGroupButton_, &QToolButton::clicked, &commands, &common::GroupTreeCommands::addGroup);
+    connect(deleteGroupButton_, &QToolButton::clicked, &commands, &common::GroupTreeCommands::deleteGroup);
+    commands.setSelectionReaction([this](qint64 groupId) { showMemosOfGroup(groupId); });
     // The tree's context menu adds a memo to the selected group as the new-memo button does.
-    commands.setNewRowCommand([this] { RzToolButton8Click(); });
+    commands.setNewRowCommand([this] { addMemo(); });
     // A memo being typed is written before the group's memos go, so the next reload
     // has no edit left for a memo that is gone.
     commands.setBeforeDelete([this] { writePendingEdits(); });
@@ -178,7 +174,7 @@ void MemoPanel::attachTreeCommands(common::GroupTreeCommands &commands)
 
 std::vector<common::ClosingDataset> MemoPanel::closingDatasets()
 {
-    return {{&NOTE_Quy_, QStringLiteral("备忘录")}};
+    return {{&store_.memos(), QStringLiteral("备忘录")}};
 }
 
 void MemoPanel::loadDatabase()
@@ -205,116 +201,82 @@ void MemoPanel::showItem(common::ItemKind /*kind*/, qint64 id)
 
 std::optional<qint64> MemoPanel::selectedGroupId() const
 {
-    if (const QModelIndex node = tvwMemo_->selectedNode(); node.isValid())
+    if (const QModelIndex node = groupTree_->selectedNode(); node.isValid())
         return controls::GroupTree::groupId(node);
     return std::nullopt;
 }
 
 void MemoPanel::writePendingEdits()
 {
-    if (NOTE_Quy_.isOpen() && NOTE_Quy_.hasUnwrittenChanges())
-        NOTE_Quy_.writePendingRows();
-}
-
-void MemoPanel::reload(const QString &statement)
-{
-    NOTE_Quy_.close();
-    NOTE_Quy_.clearSql();
-    NOTE_Quy_.addSql(statement);
-    NOTE_Quy_.open();
+    store_.writePendingEdits();
 }
 
 void MemoPanel::activate()
 {
-    tvwMemo_->setFocus();
-    if (NOTE_Quy_.isOpen() && !NOTE_Quy_.isEmpty())
+    groupTree_->setFocus();
+    if (memoList().isOpen() && !memoList().isEmpty())
         return;
     if (const std::optional<qint64> group = selectedGroupId())
-        tvwMemoChange(*group);
+        showMemosOfGroup(*group);
 }
 
-void MemoPanel::tvwMemoChange(qint64 groupId)
+void MemoPanel::showMemosOfGroup(qint64 groupId)
 {
-    reload(QStringLiteral("SELECT * FROM NTE WHERE NTE_GUP_ID=") + QString::number(groupId));
-    GV_NTE_->bestFit();
+    store_.listMemosOfGroup(groupId);
+    memoGrid_->bestFit();
 }
 
 void MemoPanel::showMemo(qint64 memoId)
 {
-    // Best fitted also when the list cannot be opened.
-    std::exception_ptr failure;
-    try {
-        reload(QStringLiteral("SELECT * FROM NTE WHERE NTE_ID=") + QString::number(memoId));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    GV_NTE_->bestFit();
-    if (failure)
-        std::rethrow_exception(failure);
+    controls::bestFitAfter(*memoGrid_, [this, memoId] { store_.listMemo(memoId); });
 }
 
-void MemoPanel::RzToolButton8Click()
+void MemoPanel::addMemo()
 {
     // Without a selected group there is nothing to file the memo under.
     if (!selectedGroupId())
         return;
-    if (!NOTE_Quy_.isOpen()) // a failed load left it closed: the new memo joins its group's list
-        tvwMemoChange(*selectedGroupId());
-    NOTE_Quy_.append(); // writes a memo being edited first; NOTE_QuyNewRecord files and dates the new one
-    NOTE_Quy_.writePendingRows();
+    if (!memoList().isOpen()) // a failed load left it closed: the new memo joins its group's list
+        showMemosOfGroup(*selectedGroupId());
+    memoList().append(); // writes a memo being edited first; fileNewMemo files and dates the new one
+    memoList().writePendingRows();
 }
 
-void MemoPanel::RzToolButton9Click()
+void MemoPanel::deleteCurrentMemo()
 {
     // Only the memo the grid shows as current: never one the user cannot see.
-    if (!NOTE_Quy_.isOpen() || NOTE_Quy_.isEmpty() || GV_NTE_->currentRow() < 0)
+    if (!memoList().isOpen() || memoList().isEmpty() || memoGrid_->currentRow() < 0)
         return;
-    NOTE_Quy_.deleteRow();
-    NOTE_Quy_.writePendingRows();
+    store_.deleteCurrentMemo();
 }
 
-void MemoPanel::RzCalendar1Change(const QDate &day)
+void MemoPanel::showMemosOfDay(const QDate &day)
 {
-    reload(QStringLiteral("SELECT * FROM NTE WHERE format(NTE_NOT_DTE,'yyyy/mm/dd')='") + data::programDate(day)
-           + QLatin1Char('\''));
-    GV_NTE_->bestFit();
+    store_.listMemosOfDay(day);
+    memoGrid_->bestFit();
 }
 
-void MemoPanel::RzBitBtn2Click()
+void MemoPanel::searchMemos()
 {
-    const QString column = memoSearchColumn(cb_Memo_->currentIndex());
-    const QString text = te_Memo_->text();
+    const QString column = memoSearchColumn(searchField_->currentIndex());
+    const QString text = searchText_->text();
     if (column.isEmpty() || text.isEmpty())
         return;
     data::refuseNul(text, QStringLiteral("查找内容")); // before the list closes
-    // The text is searched for as typed; % and _ keep their wildcard meaning.
-    reload(QStringLiteral("SELECT * FROM NTE WHERE ") + column + QStringLiteral(" LIKE ")
-           + data::sqlQuoted(QLatin1Char('%') + text + QLatin1Char('%')));
+    store_.listMemosContaining(column, text);
 }
 
-QString MemoPanel::GV_NTEColumn1GetDisplayText(int displayRow) const
+QString MemoPanel::rowNumberText(int displayRow) const
 {
-    return controls::rowNumberText(*GV_NTE_, displayRow);
+    return controls::rowNumberText(*memoGrid_, displayRow);
 }
 
-void MemoPanel::NOTE_QuyAfterPost()
-{
-    NOTE_Quy_.writePendingRows();
-}
-
-void MemoPanel::NOTE_QuyBeforeClose()
-{
-    // Whatever the list still holds is written, also a memo whose earlier write
-    // failed: closing would drop it.
-    writePendingEdits();
-}
-
-void MemoPanel::NOTE_QuyNewRecord()
+void MemoPanel::fileNewMemo()
 {
     // Every new memo, whichever way it is started, carries the day it was entered.
-    NOTE_Quy_.setValue(kInputDateField, clock_.now().date());
+    memoList().setValue(kInputDateField, clock_.now().date());
     if (const std::optional<qint64> group = selectedGroupId())
-        NOTE_Quy_.setValue(kGroupField, *group);
+        memoList().setValue(kGroupField, *group);
 }
 
 } // namespace memos

@@ -4,14 +4,14 @@
 // memos of the selected group, of a calendar day or of a search; new memos, edits and
 // deletes reach the database at once.
 //
-// The panel owns its widgets and the memo list NOTE_Quy; it uses (never owns) the
-// connection, the message boxes, the clock and the tree's commands (the main window's),
+// The panel owns its widgets and the memo store (the memo list its grid and editor
+// bind to); it uses (never owns) the connection, the message boxes, the clock and the tree's commands (the main window's),
 // which must outlive it. Every user command runs under the program's guard: an error
 // ends the command and is shown in the standard error box.
 #pragma once
 
 #include "common/ModulePanel.h"
-#include "data/Dataset.h"
+#include "store/MemoStore.h"
 
 #include <QWidget>
 
@@ -56,20 +56,20 @@ public:
     void attachTreeCommands(common::GroupTreeCommands &commands);
     common::GroupTreeCommands *treeCommands() const { return treeCommands_; } // null until attached
 
-    controls::GroupTree *tree() const { return tvwMemo_; }
-    controls::MonthCalendar *calendar() const { return RzCalendar1_; }
+    controls::GroupTree *tree() const { return groupTree_; }
+    controls::MonthCalendar *calendar() const { return calendar_; }
     QToolBar *toolBar() const { return toolBar_; }
-    QToolButton *newGroupButton() const { return newGroup_; }
-    QToolButton *deleteGroupButton() const { return deleteGroup_; }
-    QToolButton *newMemoButton() const { return RzToolButton8_; }
-    QToolButton *deleteMemoButton() const { return RzToolButton9_; }
-    QComboBox *searchField() const { return cb_Memo_; }
-    QLineEdit *searchText() const { return te_Memo_; }
-    QPushButton *searchButton() const { return RzBitBtn2_; }
-    controls::DataGrid *memoGrid() const { return GV_NTE_; }
+    QToolButton *newGroupButton() const { return newGroupButton_; }
+    QToolButton *deleteGroupButton() const { return deleteGroupButton_; }
+    QToolButton *newMemoButton() const { return newMemoButton_; }
+    QToolButton *deleteMemoButton() const { return deleteMemoButton_; }
+    QComboBox *searchField() const { return searchField_; }
+    QLineEdit *searchText() const { return searchText_; }
+    QPushButton *searchButton() const { return searchButton_; }
+    controls::DataGrid *memoGrid() const { return memoGrid_; }
     MemoEditor *editor() const { return editor_; }
 
-    data::Dataset &memoList() { return NOTE_Quy_; } // NOTE_Quy
+    data::Dataset &memoList() { return store_.memos(); }
 
     // The main window's questions: the close writes the memo list, whose controls never
     // stop; the group tree is loaded first, and built again after a restore; the panel
@@ -90,20 +90,20 @@ public:
     // loaded with the selected group's memos.
     void activate();
     // Lists the memos filed directly in group `groupId`, best fitted.
-    void tvwMemoChange(qint64 groupId);
+    void showMemosOfGroup(qint64 groupId);
     // The jump from a reminder: lists just that memo (none when it was deleted).
     void showMemo(qint64 memoId);
     // "新备忘录" and the tree menu's "新增备忘录": a memo in the tree's selected group,
     // stored at once and shown at the end of the list.
-    void RzToolButton8Click();
+    void addMemo();
     // "删除备忘录": deletes the memo the grid shows as current, at once, without a question.
-    void RzToolButton9Click();
+    void deleteCurrentMemo();
     // Lists the memos whose reminder falls on `day`, at any time, from every group.
-    void RzCalendar1Change(const QDate &day);
+    void showMemosOfDay(const QDate &day);
     // "查找": lists the memos of every group whose chosen field contains the text.
-    void RzBitBtn2Click();
+    void searchMemos();
     // The "序号" cell of a row as displayed.
-    QString GV_NTEColumn1GetDisplayText(int displayRow) const;
+    QString rowNumberText(int displayRow) const;
 
 private:
     void buildLayout(const platform::Clock &clock);
@@ -112,30 +112,27 @@ private:
     void wireCommands();
     // The group of the tree's selected node; none when no node is selected.
     std::optional<qint64> selectedGroupId() const;
-    // Closes the list (writing what it holds first) and opens it on `statement`.
-    void reload(const QString &statement);
-    void NOTE_QuyAfterPost();
-    void NOTE_QuyBeforeClose();
-    void NOTE_QuyNewRecord();
+    // Files a new memo under the tree's selected group, dated the day it is entered.
+    void fileNewMemo();
     void reportError(const QString &message);
 
     platform::MessageBoxes &boxes_;
     const platform::Clock &clock_;
     QWidget *owner_;           // the main window: owner of the boxes
     common::GroupTreeCommands *treeCommands_ = nullptr; // the tree's commands, once attached
-    data::Dataset NOTE_Quy_;   // the memo list; batch writes, each written at once
+    store::MemoStore store_;
 
     QToolBar *toolBar_ = nullptr;
-    QToolButton *newGroup_ = nullptr;     // RzToolButton3
-    QToolButton *deleteGroup_ = nullptr;  // RzToolButton6
-    QToolButton *RzToolButton8_ = nullptr;
-    QToolButton *RzToolButton9_ = nullptr;
-    QComboBox *cb_Memo_ = nullptr;
-    QLineEdit *te_Memo_ = nullptr;
-    QPushButton *RzBitBtn2_ = nullptr;
-    controls::MonthCalendar *RzCalendar1_ = nullptr;
-    controls::GroupTree *tvwMemo_ = nullptr;
-    controls::DataGrid *GV_NTE_ = nullptr;
+    QToolButton *newGroupButton_ = nullptr;
+    QToolButton *deleteGroupButton_ = nullptr;
+    QToolButton *newMemoButton_ = nullptr;
+    QToolButton *deleteMemoButton_ = nullptr;
+    QComboBox *searchField_ = nullptr;
+    QLineEdit *searchText_ = nullptr;
+    QPushButton *searchButton_ = nullptr;
+    controls::MonthCalendar *calendar_ = nullptr;
+    controls::GroupTree *groupTree_ = nullptr;
+    controls::DataGrid *memoGrid_ = nullptr;
     MemoEditor *editor_ = nullptr;
 };
 

@@ -42,8 +42,6 @@ QStringList taskSearchItems();
 // The column the search item at `item` searches; empty for the empty item or none.
 QString taskSearchField(int item);
 
-inline const QString kTaskIdField = QStringLiteral("WRKHF_ID");
 inline const QString kTaskSubjectField = QStringLiteral("WRKHF_ITEM");
-inline const QString kTaskStartField = QStringLiteral("WRKHF_STA_DTE");
 
 } // namespace work

@@ -7,13 +7,10 @@
 #include "TaskFields.h"
 #include "common/AttachmentChooser.h"
 #include "common/RowDeleteQuestion.h"
+#include "controls/BestFit.h"
 #include "controls/BoundEditor.h"
 #include "controls/DataGrid.h"
 #include "controls/PanelToolBar.h"
-#include "data/Connection.h"
-#include "data/OwnedRows.h"
-#include "data/ScratchQuery.h"
-#include "data/SqlText.h"
 #include "platform/Clock.h"
 #include "desktop/FileDialog.h"
 #include "desktop/Guard.h"
@@ -33,52 +30,25 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <exception>
-
 namespace work {
 
 using Boxes = platform::MessageBoxes;
 using controls::ColumnKind;
 using controls::DataGrid;
-using data::Dataset;
-using data::Reaction;
 
 namespace {
-
-const QString kUncompletedTasks = QStringLiteral("SELECT * FROM WRKHF where WRKHF_CMP=0");
-const QString kAllTasks = QStringLiteral("SELECT * FROM WRKHF");
-const QString kUncompletedFilter = QStringLiteral("SELECT * FROM WRKHF  WHERE WRKHF_CMP=0");
-const QString kTaskAttachments = QStringLiteral("SELECT * FROM WRKFLE WHERE WRKFLE_CDE=");
-// With no task shown, the attachment list shows nothing rather than every task's files.
-const QString kNoAttachments = QStringLiteral("SELECT * FROM WRKFLE WHERE 1=0");
-const QString kFileField = QStringLiteral("WRKFLE_FILE_NAM");
 
 constexpr int kTaskColumnWidth = 394; // the left column when the panel opens
 
 } // namespace
 
-WorkPanel::WorkPanel(data::Connection &connection, data::ScratchQuery &scratch, WorkServices services, QWidget *parent)
-    : QWidget(parent), connection_(connection), scratch_(scratch), boxes_(services.boxes),
-      fileDialog_(services.fileDialog), shell_(services.shell), clock_(services.clock),
-      disableDataControls_(services.disableDataControls), enableDataControls_(services.enableDataControls),
-      owner_(window()), WRKHF_Tab_(connection, data::WriteMode::Batch, QStringLiteral("WRKHF_Tab")),
-      WRKFLE_Quy_(connection, data::WriteMode::Immediate, QStringLiteral("WRKFLE_Quy"))
+WorkPanel::WorkPanel(data::Connection &connection, WorkServices services, QWidget *parent)
+    : QWidget(parent), boxes_(services.boxes), fileDialog_(services.fileDialog), shell_(services.shell),
+      clock_(services.clock), disableDataControls_(services.disableDataControls),
+      enableDataControls_(services.enableDataControls), owner_(window()), store_(connection)
 {
     setObjectName(QStringLiteral("gb_Work"));
-
-    // An edited task is written as soon as it is posted; whatever the list still holds
-    // unwritten (an edit, or rows whose write failed) is written before it closes.
-    WRKHF_Tab_.setReaction(Reaction::AfterPost, [](Dataset &tasks) { tasks.writePendingRows(); });
-    WRKHF_Tab_.setReaction(Reaction::BeforeClose, [](Dataset &tasks) {
-        if (tasks.hasUnwrittenChanges())
-            tasks.writePendingRows();
-    });
-    WRKHF_Tab_.setReaction(Reaction::AfterScroll, [this](Dataset &) { WRKHF_TabAfterScroll(); });
-    // WRKFLE_QuyNewRecord: a new attachment belongs to the task whose files are listed.
-    WRKFLE_Quy_.setReaction(Reaction::NewRecord, [this](Dataset &files) {
-        if (attachmentsTask_)
-            files.setValue(QStringLiteral("WRKFLE_CDE"), *attachmentsTask_);
-    });
+    store_.tasks().setReaction(data::Reaction::AfterScroll, [this](data::Dataset &) { showAttachmentsOfCurrentTask(); });
 
     buildLayout();
     wireCommands();
@@ -112,28 +82,28 @@ void WorkPanel::buildLayout()
     auto *search = new QGridLayout;
     search->setHorizontalSpacing(4);
     search->setVerticalSpacing(4);
-    cb_FieldWrk_ = controls::makeSearchFieldBox(QStringLiteral("cb_FieldWrk"), taskSearchItems(), left);
+    searchField_ = controls::makeSearchFieldBox(QStringLiteral("cb_FieldWrk"), taskSearchItems(), left);
     auto *fieldLabel = new QLabel(QStringLiteral("查找字段"), left);
-    fieldLabel->setBuddy(cb_FieldWrk_);
-    te_Wrk_ = controls::makeSearchTextEdit(QStringLiteral("te_Wrk"), left);
+    fieldLabel->setBuddy(searchField_);
+    searchText_ = controls::makeSearchTextEdit(QStringLiteral("te_Wrk"), left);
     auto *textLabel = new QLabel(QStringLiteral("查找内容"), left);
-    textLabel->setBuddy(te_Wrk_);
-    RzBitBtn1_ = controls::makeSearchButton(QStringLiteral("RzBitBtn1"), left);
+    textLabel->setBuddy(searchText_);
+    searchButton_ = controls::makeSearchButton(QStringLiteral("RzBitBtn1"), left);
     search->addWidget(fieldLabel, 0, 0);
-    search->addWidget(cb_FieldWrk_, 0, 1);
+    search->addWidget(searchField_, 0, 1);
     search->addWidget(textLabel, 1, 0);
-    search->addWidget(te_Wrk_, 1, 1);
-    search->addWidget(RzBitBtn1_, 1, 2);
+    search->addWidget(searchText_, 1, 1);
+    search->addWidget(searchButton_, 1, 2);
     search->setColumnStretch(1, 1);
     leftLayout->addLayout(search);
-    rb_Cmp_ = new QCheckBox(QStringLiteral("显示已完成的任务"), left);
-    rb_Cmp_->setObjectName(QStringLiteral("rb_Cmp"));
-    rb_Cmp_->setAccessibleName(rb_Cmp_->text());
-    leftLayout->addWidget(rb_Cmp_);
-    cxGridDBTableView3_ = new DataGrid(left);
-    cxGridDBTableView3_->setObjectName(QStringLiteral("TaskGrid"));
+    completedBox_ = new QCheckBox(QStringLiteral("显示已完成的任务"), left);
+    completedBox_->setObjectName(QStringLiteral("rb_Cmp"));
+    completedBox_->setAccessibleName(completedBox_->text());
+    leftLayout->addWidget(completedBox_);
+    taskGrid_ = new DataGrid(left);
+    taskGrid_->setObjectName(QStringLiteral("TaskGrid"));
     buildTaskGrid();
-    leftLayout->addWidget(cxGridDBTableView3_, 1);
+    leftLayout->addWidget(taskGrid_, 1);
 
     // The right side: the toolbar, the editor and the attachments under it.
     auto *right = new QWidget(splitter);
@@ -143,12 +113,12 @@ void WorkPanel::buildLayout()
     rightLayout->setSpacing(0);
     QToolBar *bar = controls::makePanelToolBar(right);
     bar->setObjectName(QStringLiteral("WorkToolBar"));
-    RzToolButton16_ = controls::addToolButton(bar, QStringLiteral("RzToolButton16"), controls::ToolPicture::New,
+    newTaskButton_ = controls::addToolButton(bar, QStringLiteral("RzToolButton16"), controls::ToolPicture::New,
                                               QStringLiteral("新增"));
-    RzToolButton17_ = controls::addToolButton(bar, QStringLiteral("RzToolButton17"), controls::ToolPicture::Delete,
+    deleteTaskButton_ = controls::addToolButton(bar, QStringLiteral("RzToolButton17"), controls::ToolPicture::Delete,
                                               QStringLiteral("刪除"));
     rightLayout->addWidget(bar);
-    editor_ = new TaskEditor(WRKHF_Tab_, [this] { return clock_.now(); }, right);
+    editor_ = new TaskEditor(store_.tasks(), [this] { return clock_.now(); }, right);
     editor_->setErrorHandler([this](const QString &message) { reportError(message); });
     rightLayout->addWidget(editor_, 1);
 
@@ -162,8 +132,8 @@ void WorkPanel::buildLayout()
     buttons->setSpacing(2);
     QFont bold = font();
     bold.setBold(true);
-    for (QPushButton **button : {&Button1_, &Button2_}) {
-        const bool add = button == &Button1_;
+    for (QPushButton **button : {&attachButton_, &detachButton_}) {
+        const bool add = button == &attachButton_;
         *button = new QPushButton(add ? QStringLiteral("+") : QStringLiteral("-"), files);
         (*button)->setObjectName(add ? QStringLiteral("Button1") : QStringLiteral("Button2"));
         (*button)->setAccessibleName(add ? QStringLiteral("添加附件") : QStringLiteral("移除附件"));
@@ -172,12 +142,12 @@ void WorkPanel::buildLayout()
         buttons->addWidget(*button);
     }
     buttons->addStretch(1);
-    cxGridDBTableView6_ = new DataGrid(files);
-    cxGridDBTableView6_->setObjectName(QStringLiteral("AttachmentGrid"));
+    attachmentGrid_ = new DataGrid(files);
+    attachmentGrid_->setObjectName(QStringLiteral("AttachmentGrid"));
     buildAttachmentGrid();
-    filesLabel->setBuddy(cxGridDBTableView6_->view());
+    filesLabel->setBuddy(attachmentGrid_->view());
     filesLayout->addLayout(buttons);
-    filesLayout->addWidget(cxGridDBTableView6_, 1);
+    filesLayout->addWidget(attachmentGrid_, 1);
     QGridLayout *form = editor_->form();
     form->addWidget(filesLabel, editor_->nextRow(), 0, Qt::AlignLeft | Qt::AlignTop);
     form->addWidget(files, editor_->nextRow(), 1, 1, 4);
@@ -203,13 +173,13 @@ QList<QWidget *> WorkPanel::tabChain() const
     QList<QWidget *> chain;
     for (controls::BoundEditor *editor : editor_->editors())
         chain << editor;
-    chain << cxGridDBTableView6_->view() << Button1_ << Button2_;
+    chain << attachmentGrid_->view() << attachButton_ << detachButton_;
     return chain;
 }
 
 void WorkPanel::buildTaskGrid()
 {
-    DataGrid *grid = cxGridDBTableView3_;
+    DataGrid *grid = taskGrid_;
     grid->view()->setObjectName(QStringLiteral("cxGridDBTableView3"));
     grid->view()->setAccessibleName(QStringLiteral("任务列表"));
     for (const TaskField *field : taskGridFields()) {
@@ -237,58 +207,51 @@ void WorkPanel::buildTaskGrid()
         grid->addColumn(column);
     }
     grid->setErrorHandler([this](const QString &message) { reportError(message); });
-    grid->setDataset(&WRKHF_Tab_);
+    grid->setDataset(&store_.tasks());
 }
 
 void WorkPanel::buildAttachmentGrid()
 {
-    DataGrid *grid = cxGridDBTableView6_;
+    DataGrid *grid = attachmentGrid_;
     grid->view()->setObjectName(QStringLiteral("cxGridDBTableView6"));
     grid->view()->setAccessibleName(QStringLiteral("相关附件"));
     grid->view()->setTabKeyNavigation(false); // Tab goes on to "+" and "-"; the arrows move in the list
     // The path takes the room the date leaves, so that both are in view on a small screen.
-    grid->addColumn({.caption = QStringLiteral("文件路径"), .fieldName = kFileField, .editable = false,
+    grid->addColumn({.caption = QStringLiteral("文件路径"), .fieldName = store::kAttachmentPathField, .editable = false,
                      .fillsView = true, .objectName = QStringLiteral("cxGridDBTableView6Column1")});
-    grid->addColumn({.caption = QStringLiteral("添加日期"), .fieldName = QStringLiteral("WRKFLE_INP_DTE"), .width = 140,
+    grid->addColumn({.caption = QStringLiteral("添加日期"), .fieldName = store::kAttachmentDateField, .width = 140,
                      .kind = ColumnKind::DateTime, .editable = false,
                      .objectName = QStringLiteral("cxGridDBTableView6Column2")});
     grid->setErrorHandler([this](const QString &message) { reportError(message); });
-    grid->setDataset(&WRKFLE_Quy_);
+    grid->setDataset(&store_.attachments());
 }
 
 void WorkPanel::wireCommands()
 {
     using platform::guarded;
-    connect(RzToolButton16_, &QToolButton::clicked, this, guarded(boxes_, owner_, [this] { RzToolButton16Click(); }));
-    connect(RzToolButton17_, &QToolButton::clicked, this, guarded(boxes_, owner_, [this] { RzToolButton17Click(); }));
-    connect(Button1_, &QPushButton::clicked, this, guarded(boxes_, owner_, [this] { Button1Click(); }));
-    connect(Button2_, &QPushButton::clicked, this, guarded(boxes_, owner_, [this] { Button2Click(); }));
-    connect(cxGridDBTableView6_, &DataGrid::cellDoubleClicked, this,
-            guarded(boxes_, owner_, [this] { cxGridDBTableView6CellDblClick(); }));
-    connect(rb_Cmp_, &QCheckBox::clicked, this, guarded(boxes_, owner_, [this] { rb_CmpClick(); }));
-    connect(RzBitBtn1_, &QPushButton::clicked, this, guarded(boxes_, owner_, [this] { RzBitBtn1Click(); }));
+    connect(newTaskButton_, &QToolButton::clicked, this, guarded(boxes_, owner_, [this] { addTask(); }));
+    connect(deleteTaskButton_, &QToolButton::clicked, this, guarded(boxes_, owner_, [this] { deleteShownTask(); }));
+    connect(attachButton_, &QPushButton::clicked, this, guarded(boxes_, owner_, [this] { attachFile(); }));
+    connect(detachButton_, &QPushButton::clicked, this, guarded(boxes_, owner_, [this] { removeAttachment(); }));
+    connect(attachmentGrid_, &DataGrid::cellDoubleClicked, this,
+            guarded(boxes_, owner_, [this] { openAttachment(); }));
+    connect(completedBox_, &QCheckBox::clicked, this, guarded(boxes_, owner_, [this] { listTasksAsCompletedBoxSays(); }));
+    connect(searchButton_, &QPushButton::clicked, this, guarded(boxes_, owner_, [this] { searchTasks(); }));
 }
 
 // --- the task list ---
 
-void WorkPanel::openTaskList()
+void WorkPanel::reloadTasks(const std::function<void()> &list)
 {
     try {
-        WRKHF_Tab_.open();
+        list();
     } catch (...) {
-        WRKHF_TabAfterScroll(); // a list left closed shows no attachments either
+        if (!taskList().isOpen())
+            showAttachmentsOfCurrentTask(); // a list left closed shows no attachments either
         throw;
     }
-    if (WRKHF_Tab_.rowCount() == 0) // opening an empty list runs no after-scroll
-        WRKHF_TabAfterScroll();
-}
-
-void WorkPanel::reloadTasks(const QStringList &lines)
-{
-    WRKHF_Tab_.close(); // writes what the list holds first; its error keeps the list
-    WRKHF_Tab_.clearSql();
-    WRKHF_Tab_.setSql(lines);
-    openTaskList();
+    if (taskList().rowCount() == 0) // opening an empty list runs no after-scroll
+        showAttachmentsOfCurrentTask();
 }
 
 void WorkPanel::withDataControlsStopped(const std::function<void()> &reload)
@@ -305,24 +268,24 @@ void WorkPanel::withDataControlsStopped(const std::function<void()> &reload)
 
 void WorkPanel::activate()
 {
-    if (WRKHF_Tab_.isOpen() && WRKHF_Tab_.rowCount() > 0)
+    if (taskList().isOpen() && taskList().rowCount() > 0)
         return;
-    reloadBestFitted({kUncompletedTasks});
+    reloadBestFitted([this] { store_.listUncompletedTasks(); });
 }
 
 void WorkPanel::showTask(qint64 taskId)
 {
-    reloadBestFitted({QStringLiteral("SELECT * FROM WRKHF where WRKHF_ID=") + QString::number(taskId)});
+    reloadBestFitted([this, taskId] { store_.listTask(taskId); });
 }
 
 std::vector<common::ClosingDataset> WorkPanel::closingDatasets()
 {
-    return {{&WRKHF_Tab_, QStringLiteral("工作安排")}, {&WRKFLE_Quy_, QStringLiteral("相关附件")}};
+    return {{&store_.tasks(), QStringLiteral("工作安排")}, {&store_.attachments(), QStringLiteral("相关附件")}};
 }
 
 std::vector<data::Dataset *> WorkPanel::datasetsPausedDuringLoads()
 {
-    return {&WRKHF_Tab_, &WRKFLE_Quy_};
+    return {&store_.tasks(), &store_.attachments()};
 }
 
 bool WorkPanel::showsItemsOf(common::ItemKind kind) const
@@ -335,122 +298,81 @@ void WorkPanel::showItem(common::ItemKind /*kind*/, qint64 id)
     showTask(id);
 }
 
-void WorkPanel::reloadBestFitted(const QStringList &lines)
+void WorkPanel::reloadBestFitted(const std::function<void()> &list)
 {
-    std::exception_ptr failure;
-    withDataControlsStopped([&] {
-        try {
-            reloadTasks(lines);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-    });
-    cxGridDBTableView3_->bestFit();
-    if (failure)
-        std::rethrow_exception(failure);
+    controls::bestFitAfter(*taskGrid_, [&] { withDataControlsStopped([&] { reloadTasks(list); }); });
 }
 
-void WorkPanel::rb_CmpClick()
+void WorkPanel::listTasksAsCompletedBoxSays()
 {
-    withDataControlsStopped([this] { reloadTasks({rb_Cmp_->isChecked() ? kAllTasks : kUncompletedFilter}); });
+    withDataControlsStopped([this] { reloadTasks([this] { store_.listTasks(completedBox_->isChecked()); }); });
 }
 
-void WorkPanel::RzBitBtn1Click()
+void WorkPanel::searchTasks()
 {
-    const int item = cb_FieldWrk_->currentIndex();
+    const int item = searchField_->currentIndex();
     const QString field = taskSearchField(item);
-    const QString text = te_Wrk_->text();
-    if (cb_FieldWrk_->currentText().isEmpty() || field.isEmpty() || text.isEmpty())
+    const QString text = searchText_->text();
+    if (searchField_->currentText().isEmpty() || field.isEmpty() || text.isEmpty())
         return;
-    // The text is searched for as typed: an apostrophe is doubled, % and _ stay wildcards.
-    QStringList lines{QStringLiteral("SELECT * FROM WRKHF WHERE ") + field + QStringLiteral(" LIKE ")
-                      + data::sqlQuoted(QLatin1Char('%') + text + QLatin1Char('%'))};
-    if (!rb_Cmp_->isChecked())
-        lines << QStringLiteral("AND WRKHF_CMP=0");
-    reloadTasks(lines);
+    reloadTasks([&] { store_.listTasksContaining(field, text, completedBox_->isChecked()); });
 }
 
 std::optional<qint64> WorkPanel::shownTask() const
 {
-    if (!WRKHF_Tab_.isOpen() || WRKHF_Tab_.rowCount() == 0 || cxGridDBTableView3_->currentRow() < 0
-        || WRKHF_Tab_.isNull(kTaskIdField))
+    if (taskGrid_->currentRow() < 0)
         return std::nullopt;
-    return WRKHF_Tab_.asInteger(kTaskIdField);
+    return store_.currentTaskId();
 }
 
 bool WorkPanel::returnToTask(const data::Bookmark &task, qint64 id)
 {
     if (shownTask() == id)
         return true;
-    if (!WRKHF_Tab_.isOpen() || !WRKHF_Tab_.bookmarkValid(task))
+    if (!taskList().isOpen() || !taskList().bookmarkValid(task))
         return false;
-    WRKHF_Tab_.gotoBookmark(task);
+    taskList().gotoBookmark(task);
     return shownTask() == id;
 }
 
-void WorkPanel::RzToolButton16Click()
+void WorkPanel::addTask()
 {
-    if (!WRKHF_Tab_.isOpen())
+    if (!taskList().isOpen())
         return;
-    WRKHF_Tab_.append(); // posts (and so writes) a task still being edited
-    WRKHF_Tab_.setValue(kTaskStartField, clock_.now().date());
-    WRKHF_Tab_.writePendingRows();
-    WRKHF_TabAfterScroll(); // the new task has its id: its (empty) attachments follow it
+    store_.addTask(clock_.now().date());
+    showAttachmentsOfCurrentTask(); // the new task has its id: its (empty) attachments follow it
     editor_->editor(kTaskSubjectField)->setFocus();
 }
 
-void WorkPanel::RzToolButton17Click()
+void WorkPanel::deleteShownTask()
 {
     const std::optional<qint64> id = shownTask();
     if (!id)
         return;
-    const data::Bookmark task = WRKHF_Tab_.bookmark();
+    const data::Bookmark task = taskList().bookmark();
     if (!common::confirmRowDelete(boxes_, owner_))
         return;
     // The list may have been replaced while the question was open: only the task the
     // user confirmed goes, and only if it is still listed.
     if (!returnToTask(task, *id))
         return;
-    if (WRKHF_Tab_.state() == data::DatasetState::Editing)
-        WRKHF_Tab_.cancel(); // an edit of the task about to go is not worth writing
-    // Other tasks' unwritten rows go in first, so the delete is the list's only pending work.
-    if (WRKHF_Tab_.hasUnwrittenChanges())
-        WRKHF_Tab_.writePendingRows();
-    // The attachments and the task leave the file together or not at all; when the
-    // file refuses, both stay listed as they are stored.
-    {
-        data::Transaction transaction(connection_);
-        scratch_.execute(QStringLiteral("DELETE FROM WRKFLE WHERE WRKFLE_CDE=") + QString::number(*id));
-        scratch_.execute(QStringLiteral("DELETE FROM WRKHF WHERE WRKHF_ID=") + QString::number(*id));
-        transaction.commit();
-    }
-    // The list lets the task go as well (its delete finds the row already gone, so a
-    // retry can never fail on it); the task that becomes current brings its attachments.
-    WRKHF_Tab_.deleteRow();
-    WRKHF_Tab_.writePendingRows();
+    store_.deleteTaskWithAttachments(*id);
 }
 
 // --- the attachments ---
 
-void WorkPanel::WRKHF_TabAfterScroll()
+void WorkPanel::showAttachmentsOfCurrentTask()
 {
     // Only a task the list shows has its files listed (its editors follow the list by
     // themselves). A task not yet written has no attachments to show and none can be
     // added to it.
-    const bool hasTask = cxGridDBTableView3_->showsCurrentRow();
-    showAttachmentsOf(hasTask && !WRKHF_Tab_.isNull(kTaskIdField) ? std::optional(WRKHF_Tab_.asInteger(kTaskIdField))
-                                                                  : std::nullopt);
+    showAttachmentsOf(taskGrid_->showsCurrentRow() ? store_.currentTaskId() : std::nullopt);
 }
 
 void WorkPanel::showAttachmentsOf(std::optional<qint64> task)
 {
-    WRKFLE_Quy_.close();
-    attachmentsTask_.reset();
     attachments_->setEnabled(false);
-    WRKFLE_Quy_.clearSql();
-    WRKFLE_Quy_.addSql(task ? kTaskAttachments + QString::number(*task) : kNoAttachments);
-    WRKFLE_Quy_.open();
-    attachmentsTask_ = task;
+    store_.listAttachmentsOf(task);
     attachments_->setEnabled(task.has_value());
 }
 
@@ -459,17 +381,17 @@ void WorkPanel::writeAttachments(const std::function<void()> &write)
     try {
         write();
     } catch (...) {
-        showAttachmentsOf(attachmentsTask_);
+        showAttachmentsOf(store_.attachmentsTask());
         throw;
     }
 }
 
-void WorkPanel::Button1Click()
+void WorkPanel::attachFile()
 {
     const std::optional<qint64> id = shownTask();
     if (!id)
         return;
-    const data::Bookmark task = WRKHF_Tab_.bookmark();
+    const data::Bookmark task = taskList().bookmark();
     const std::optional<QString> chosen = common::chooseAttachment(fileDialog_, boxes_, owner_);
     if (!chosen)
         return;
@@ -477,30 +399,23 @@ void WorkPanel::Button1Click()
     // listed and still in the file.
     if (!returnToTask(task, *id))
         return;
-    if (attachmentsTask_ != id)
+    if (store_.attachmentsTask() != id)
         showAttachmentsOf(id);
-    writeAttachments([&] {
-        data::addToOwnerRow(connection_, {QStringLiteral("WRKHF"), kTaskIdField, *id}, [&] {
-            WRKFLE_Quy_.append();
-            WRKFLE_Quy_.setValue(kFileField, *chosen);
-            WRKFLE_Quy_.setValue(QStringLiteral("WRKFLE_INP_DTE"), clock_.now());
-            WRKFLE_Quy_.writePendingRows();
-        });
-    });
+    writeAttachments([&] { store_.attachFile(*id, *chosen, clock_.now()); });
 }
 
-void WorkPanel::Button2Click()
+void WorkPanel::removeAttachment()
 {
-    if (!shownTask() || !WRKFLE_Quy_.isOpen() || cxGridDBTableView6_->currentRow() < 0)
+    if (!shownTask() || !attachmentList().isOpen() || attachmentGrid_->currentRow() < 0)
         return;
-    writeAttachments([this] { WRKFLE_Quy_.deleteRow(); }); // the reference only: the file stays on disk
+    writeAttachments([this] { attachmentList().deleteRow(); }); // the reference only: the file stays on disk
 }
 
-void WorkPanel::cxGridDBTableView6CellDblClick()
+void WorkPanel::openAttachment()
 {
-    if (!WRKFLE_Quy_.isOpen() || cxGridDBTableView6_->currentRow() < 0)
+    if (!attachmentList().isOpen() || attachmentGrid_->currentRow() < 0)
         return;
-    const QString path = WRKFLE_Quy_.asString(kFileField);
+    const QString path = attachmentList().asString(store::kAttachmentPathField);
     if (!path.isEmpty())
         shell_.open(owner_, path);
 }

@@ -3,17 +3,16 @@
 // "刪除", the editor of the current task and, under it, the current task's attached
 // files with "+" and "-".
 //
-// The panel owns its widgets, the task list WRKHF_Tab and the attachment list
-// WRKFLE_Quy with their handlers; it uses (never owns) the connection, the scratch
-// query and the platform services, which must outlive it. Every user command runs
+// The panel owns its widgets and the task store (the task list and the attachment
+// list its grids bind to); it uses (never owns) the connection and the platform
+// services, which must outlive it. Every user command runs
 // under the program's guard: an error ends the command and is shown in the standard
 // error box. The attachments shown always belong to the task shown, and every command
 // acts on a task the list shows.
 #pragma once
 
 #include "common/ModulePanel.h"
-#include "data/Dataset.h"
-#include "data/Transaction.h"
+#include "store/TaskStore.h"
 
 #include <QWidget>
 
@@ -28,9 +27,6 @@ class QToolButton;
 
 namespace controls {
 class DataGrid;
-}
-namespace data {
-class ScratchQuery;
 }
 namespace platform {
 class Clock;
@@ -59,23 +55,23 @@ class WorkPanel : public QWidget, public common::ModulePanel {
 
 public:
     // `parent` must already belong to the main window: the panel's boxes are owned by it.
-    WorkPanel(data::Connection &connection, data::ScratchQuery &scratch, WorkServices services, QWidget *parent);
+    WorkPanel(data::Connection &connection, WorkServices services, QWidget *parent);
     ~WorkPanel() override;
 
-    data::Dataset &taskList() { return WRKHF_Tab_; }        // WRKHF_Tab
-    data::Dataset &attachmentList() { return WRKFLE_Quy_; } // WRKFLE_Quy
+    data::Dataset &taskList() { return store_.tasks(); }
+    data::Dataset &attachmentList() { return store_.attachments(); }
 
-    QComboBox *searchField() const { return cb_FieldWrk_; }
-    QLineEdit *searchText() const { return te_Wrk_; }
-    QPushButton *searchButton() const { return RzBitBtn1_; }
-    QCheckBox *completedBox() const { return rb_Cmp_; }
-    controls::DataGrid *taskGrid() const { return cxGridDBTableView3_; }
-    QToolButton *newTaskButton() const { return RzToolButton16_; }
-    QToolButton *deleteTaskButton() const { return RzToolButton17_; }
+    QComboBox *searchField() const { return searchField_; }
+    QLineEdit *searchText() const { return searchText_; }
+    QPushButton *searchButton() const { return searchButton_; }
+    QCheckBox *completedBox() const { return completedBox_; }
+    controls::DataGrid *taskGrid() const { return taskGrid_; }
+    QToolButton *newTaskButton() const { return newTaskButton_; }
+    QToolButton *deleteTaskButton() const { return deleteTaskButton_; }
     TaskEditor *editor() const { return editor_; }
-    controls::DataGrid *attachmentGrid() const { return cxGridDBTableView6_; }
-    QPushButton *attachButton() const { return Button1_; }
-    QPushButton *detachButton() const { return Button2_; }
+    controls::DataGrid *attachmentGrid() const { return attachmentGrid_; }
+    QPushButton *attachButton() const { return attachButton_; }
+    QPushButton *detachButton() const { return detachButton_; }
     // Every control of the right side that takes the focus, in tab order.
     QList<QWidget *> tabChain() const;
 
@@ -97,32 +93,32 @@ public:
     // best fitted also when the list cannot be opened.
     void showTask(qint64 taskId);
     // "新增": a task started today, stored at once, with the focus in its subject.
-    void RzToolButton16Click();
+    void addTask();
     // "刪除": after the question, the task shown then, with its attachments.
-    void RzToolButton17Click();
+    void deleteShownTask();
     // "+": attaches a file chosen in the open-file dialog to the current task.
-    void Button1Click();
+    void attachFile();
     // "-": removes the current attachment without a question (the file stays on disk).
-    void Button2Click();
+    void removeAttachment();
     // A double click on an attachment: the shell opens its file.
-    void cxGridDBTableView6CellDblClick();
+    void openAttachment();
     // "显示已完成的任务": lists every task, or the uncompleted ones.
-    void rb_CmpClick();
+    void listTasksAsCompletedBoxSays();
     // "查找": lists the tasks whose chosen field contains the search text.
-    void RzBitBtn1Click();
+    void searchTasks();
     // The current task changed: the attachment list follows it.
-    void WRKHF_TabAfterScroll();
+    void showAttachmentsOfCurrentTask();
 
 private:
     void buildLayout();
     void buildTaskGrid();
     void buildAttachmentGrid();
     void wireCommands();
-    // Closes the task list (writing what it holds first) and opens it on `lines`.
-    void reloadTasks(const QStringList &lines);
+    // Runs `list` (a listing of the task store); the attachments follow the task that
+    // becomes current, and none are shown when the list is left closed or empty.
+    void reloadTasks(const std::function<void()> &list);
     // Reloads with the controls stopped and best fits, also when the reload fails.
-    void reloadBestFitted(const QStringList &lines);
-    void openTaskList();
+    void reloadBestFitted(const std::function<void()> &list);
     // Runs `reload` with the main window's data controls stopped, also when it fails.
     void withDataControlsStopped(const std::function<void()> &reload);
     // The id of the task the list shows as current, or none: an empty list, a row the
@@ -136,30 +132,26 @@ private:
     void writeAttachments(const std::function<void()> &write);
     void reportError(const QString &message);
 
-    data::Connection &connection_;
-    data::ScratchQuery &scratch_; // Temp_Quy
     platform::MessageBoxes &boxes_;
     platform::FileDialog &fileDialog_;
     platform::Shell &shell_;
     platform::Clock &clock_;
     std::function<void()> disableDataControls_;
     std::function<void()> enableDataControls_;
-    QWidget *owner_;                        // the main window: owner of the boxes
-    data::Dataset WRKHF_Tab_;               // the task list; batch writes after each post
-    data::Dataset WRKFLE_Quy_;              // the attachments of attachmentsTask_; immediate writes
-    std::optional<qint64> attachmentsTask_; // the task whose attachments are listed, or none
+    QWidget *owner_; // the main window: owner of the boxes
+    store::TaskStore store_;
 
-    QComboBox *cb_FieldWrk_ = nullptr;
-    QLineEdit *te_Wrk_ = nullptr;
-    QPushButton *RzBitBtn1_ = nullptr;
-    QCheckBox *rb_Cmp_ = nullptr;
-    controls::DataGrid *cxGridDBTableView3_ = nullptr;
-    QToolButton *RzToolButton16_ = nullptr;
-    QToolButton *RzToolButton17_ = nullptr;
+    QComboBox *searchField_ = nullptr;
+    QLineEdit *searchText_ = nullptr;
+    QPushButton *searchButton_ = nullptr;
+    QCheckBox *completedBox_ = nullptr;
+    controls::DataGrid *taskGrid_ = nullptr;
+    QToolButton *newTaskButton_ = nullptr;
+    QToolButton *deleteTaskButton_ = nullptr;
     TaskEditor *editor_ = nullptr;
-    controls::DataGrid *cxGridDBTableView6_ = nullptr;
-    QPushButton *Button1_ = nullptr;
-    QPushButton *Button2_ = nullptr;
+    controls::DataGrid *attachmentGrid_ = nullptr;
+    QPushButton *attachButton_ = nullptr;
+    QPushButton *detachButton_ = nullptr;
     QWidget *attachments_ = nullptr; // "+", "-" and the attachment grid: usable while a task's files are listed
 };
 

@@ -362,11 +362,11 @@ void TestBackupDialog::reminderWindowPausesDuringARestore()
     testing_support::MainWindowHarnessWith<TimerWatchingBoxes, platform::ScriptedFileDialog> h(db.folder(),
                                                                                                ToolFixture::firstMoment());
     ReminderJumps jumps(h.window);
-    reminders::TFRM_NTE reminder({h.window.connection(), jumps, h.clock, h.boxes, [&h] { return h.window.databaseOpen(); }});
+    reminders::ReminderWindow reminder({h.window.connection(), jumps, h.clock, h.boxes, [&h] { return h.window.databaseOpen(); }});
     h.window.setReminderWindow(&reminder);
     if (!running)
-        reminder.Timer1().stop();
-    h.boxes.watch(reminder.Timer1());
+        reminder.checkTimer().stop();
+    h.boxes.watch(reminder.checkTimer());
     h.show();
     const QString file = QDir(db.folder()).filePath(QStringLiteral("b.zip"));
     platform::ProgressMeter progress;
@@ -384,7 +384,7 @@ void TestBackupDialog::reminderWindowPausesDuringARestore()
     const QString before = running ? QStringLiteral(": on") : QStringLiteral(": off");
     QCOMPARE(h.boxes.seen.mid(0, 3), (QStringList{QStringLiteral("还原确认") + before, QStringLiteral("File Exists Alert: off"),
                                                  QStringLiteral("还原成功!: off")}));
-    QCOMPARE(reminder.Timer1().isActive(), running);
+    QCOMPARE(reminder.checkTimer().isActive(), running);
 }
 
 // Each restore keeps the file it replaces, also two within one second: the second safety

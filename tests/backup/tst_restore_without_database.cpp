@@ -96,7 +96,7 @@ private slots:
         testing_support::MainWindowHarness h(db.folder(), ToolFixture::firstMoment());
         MainWindow &window = h.window;
         ReminderJumps jumps(window);
-        reminders::TFRM_NTE reminders({window.connection(), jumps, h.clock, h.boxes, [&window] { return window.databaseOpen(); }});
+        reminders::ReminderWindow reminders({window.connection(), jumps, h.clock, h.boxes, [&window] { return window.databaseOpen(); }});
         window.setReminderWindow(&reminders);
         h.show();
         QVERIFY(!window.databaseOpen());
@@ -168,7 +168,7 @@ private slots:
         QCOMPARE(window.workPanel()->taskList().recordCount(), 1);
         // The reminder checks read the restored file.
         h.clock.setNow(ToolFixture::firstMoment().addSecs(12));
-        reminders.Timer1Timer();
+        reminders.listDueReminders();
         QCOMPARE(reminders.reminderList()->rowCount(), 1);
         QCOMPARE(reminders.reminderList()->cellText(0, 1), QStringLiteral("复诊"));
         QCOMPARE(h.boxes.calls().size(), 3);

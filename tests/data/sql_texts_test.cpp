@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QStringList>
 #include <ostream>
 
@@ -81,7 +82,7 @@ const QString kCusgupAll = QStringLiteral("SELECT * FROM CUSGUP");
 const QString kNtegupAll = QStringLiteral("SELECT * FROM NTEGUP");
 const QString kCushfAll = QStringLiteral("SELECT * FROM CUSHF");
 const QString kNteAll = QStringLiteral("SELECT * FROM NTE");
-const QString kReminderDate = QStringLiteral("2026/12/12 09:30:00");
+const QDateTime kReminderDate(QDate(2026, 12, 12), QTime(9, 30));
 
 QString likeAny(const QString &column, const QString &typed)
 {
@@ -182,13 +183,13 @@ const SqlCase cases[] = {
     // --- reminder check: due this very second, reminder on, task not completed ---
     {"RemindersDueNow", {"SELECT * FROM NOTE_VIEW", "WHERE NTE_NOT_DTE=:DTE"}, {{"DTE", kReminderDate}}, {},
      {"TYP", "NTE_ID", "NTE_TITLE"}, {"工作安排|20|写报告", "备忘录|30|周会"}},
-    {"RemindersSecondBefore", {"SELECT * FROM NOTE_VIEW", "WHERE NTE_NOT_DTE=:DTE"}, {{"DTE", "2026/12/12 09:29:59"}}, {},
+    {"RemindersSecondBefore", {"SELECT * FROM NOTE_VIEW", "WHERE NTE_NOT_DTE=:DTE"}, {{"DTE", kReminderDate.addSecs(-1)}}, {},
      {"TYP", "NTE_ID"}, {"备忘录|32"}},
-    {"RemindersSecondAfter", {"SELECT * FROM NOTE_VIEW", "WHERE NTE_NOT_DTE=:DTE"}, {{"DTE", "2026/12/12 09:30:01"}}, {},
+    {"RemindersSecondAfter", {"SELECT * FROM NOTE_VIEW", "WHERE NTE_NOT_DTE=:DTE"}, {{"DTE", kReminderDate.addSecs(1)}}, {},
      {"TYP", "NTE_ID"}, {"工作安排|23"}},
-    {"RemindersAtMidnight", {"SELECT * FROM NOTE_VIEW", "WHERE NTE_NOT_DTE=:DTE"}, {{"DTE", "2026/12/13 00:00:00"}}, {},
+    {"RemindersAtMidnight", {"SELECT * FROM NOTE_VIEW", "WHERE NTE_NOT_DTE=:DTE"}, {{"DTE", QDateTime(QDate(2026, 12, 13), QTime(0, 0))}}, {},
      {"TYP", "NTE_ID"}, {"备忘录|33"}},
-    {"RemindersNoneDue", {"SELECT * FROM NOTE_VIEW", "WHERE NTE_NOT_DTE=:DTE"}, {{"DTE", "2026/12/12 18:00:00"}}, {},
+    {"RemindersNoneDue", {"SELECT * FROM NOTE_VIEW", "WHERE NTE_NOT_DTE=:DTE"}, {{"DTE", QDateTime(QDate(2026, 12, 12), QTime(18, 0))}}, {},
      {"TYP", "NTE_ID"}, {}},
 };
 

@@ -208,7 +208,7 @@ TEST_F(ValuesTest, FormatAndDateTimeParametersWorkInsideStatements)
 
     Dataset reminders(connection, WriteMode::Immediate);
     reminders.setSql({QStringLiteral("SELECT * FROM NOTE_VIEW"), QStringLiteral("WHERE NTE_NOT_DTE=:DTE")});
-    reminders.setParam(QStringLiteral("DTE"), QStringLiteral("2026/12/12 09:30:00"));
+    reminders.setParam(QStringLiteral("DTE"), QDateTime(QDate(2026, 12, 12), QTime(9, 30)));
     reminders.open();
     ASSERT_EQ(reminders.rowCount(), 1);
     EXPECT_EQ(reminders.asString(QStringLiteral("NTE_TITLE")), QStringLiteral("a"));
@@ -219,9 +219,38 @@ TEST_F(ValuesTest, FormatAndDateTimeParametersWorkInsideStatements)
     reminders.open();
     EXPECT_EQ(reminders.rowCount(), 1);
     reminders.close();
-    reminders.setParam(QStringLiteral("DTE"), QStringLiteral("2026/12/13 09:30:00")); // reminder switched off
+    reminders.setParam(QStringLiteral("DTE"), QDateTime(QDate(2026, 12, 13), QTime(9, 30))); // reminder switched off
     reminders.open();
     EXPECT_EQ(reminders.rowCount(), 0);
+}
+
+// A parameter is bound as what it is: a text stays that very text however much it looks
+// like a date, and a date, date-time or time goes in its stored form. Each is written
+// through a parameter, read back as stored, and found again by the same parameter.
+TEST_F(ValuesTest, ParametersBindTextAsTextAndDatesInTheirStoredForm)
+{
+    const struct {
+        QVariant parameter;
+        const char *stored;
+    } cases[] = {
+        {QStringLiteral("2026/12/12"), "2026/12/12"},
+        {QStringLiteral("2026/12/12 09:30:00"), "2026/12/12 09:30:00"},
+        {QStringLiteral("2026/1/5"), "2026/1/5"},
+        {QStringLiteral("2026-12-12"), "2026-12-12"},
+        {QDate(2026, 12, 12), "2026-12-12"},
+        {QDateTime(QDate(2026, 12, 12), QTime(9, 30, 5)), "2026-12-12 09:30:05"},
+        {QTime(9, 5), "09:05:00"},
+    };
+    for (const auto &c : cases) {
+        connection.execute(QStringLiteral("DELETE FROM NTE"));
+        connection.execute(QStringLiteral("INSERT INTO NTE(NTE_TITLE) VALUES(:V)"), {{QStringLiteral("V"), c.parameter}});
+        EXPECT_EQ(rawText(QStringLiteral("SELECT NTE_TITLE FROM NTE")), QLatin1String(c.stored)) << c.stored;
+        Dataset found(connection, WriteMode::Immediate);
+        found.setSql({QStringLiteral("SELECT * FROM NTE WHERE NTE_TITLE=:V")});
+        found.setParam(QStringLiteral("V"), c.parameter);
+        found.open();
+        EXPECT_EQ(found.rowCount(), 1) << c.stored;
+    }
 }
 
 } // namespace

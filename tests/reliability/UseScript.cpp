@@ -306,7 +306,7 @@ void UseScript::newTask()
     addRow(QStringLiteral("T"), "t", [this]() -> data::Dataset & {
         harness_->window.showWork();
         work::WorkPanel &panel = *harness_->window.workPanel();
-        panel.RzToolButton16Click();
+        panel.addTask();
         return panel.taskList();
     }, QStringLiteral("WRKHF_ITEM"));
 }
@@ -331,7 +331,7 @@ void UseScript::newAttachment()
         work::WorkPanel &panel = *harness_->window.workPanel();
         panel.showTask(id);
         harness_->fileDialog.enqueueChoice(path);
-        panel.Button1Click();
+        panel.attachFile();
         return Words{};
     });
 }
@@ -341,7 +341,7 @@ void UseScript::newMemo()
     addRow(QStringLiteral("M"), "m", [this]() -> data::Dataset & {
         harness_->window.showMemos();
         memos::MemoPanel &panel = *harness_->window.memoPanel();
-        panel.RzToolButton8Click();
+        panel.addMemo();
         return panel.memoList();
     }, QStringLiteral("NTE_TITLE"));
 }

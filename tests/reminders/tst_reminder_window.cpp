@@ -1,7 +1,9 @@
 // The reminder window beside the real main window over a real database, with a test
-// clock: which seconds a run of ticks checks, what a due reminder shows, the jump to
-// the task or memo of a row, failing checks, and the window's life with the program.
+// clock: what a due reminder shows, the jump to the task or memo of a row, failing
+// checks, and the window's life with the program. Which seconds a run of checks covers
+// is tested on the store's own (tests/store/due_reminders_test.cpp).
 #include "ColumnTexts.h"
+#include "DueReminderRows.h"
 #include "MainWindowHarness.h"
 #include "ReminderJumps.h"
 #include "TestDatabase.h"
@@ -19,58 +21,29 @@
 #include <QWindow>
 #include <QtTest>
 
-using reminders::TFRM_NTE;
+using reminders::ReminderWindow;
 
 namespace {
 
-const QDate kDay(2026, 5, 20);
-const QDateTime kStart(kDay, QTime(15, 45, 10)); // the program starts in this second
-
-QDateTime at(const QString &time) // "hh:mm:ss.zzz" on the test day
-{
-    return QDateTime(kDay, QTime::fromString(time, QStringLiteral("hh:mm:ss.zzz")));
-}
-
-// Tasks 1 to 5 and memos 1 to 5; the comment names what each one shows.
-void seed(data::Connection &c)
-{
-    for (const char *sql : {
-             // due at 15:45:12 (listed before the memo of that second: the view lists tasks first)
-             "INSERT INTO WRKHF (WRKHF_ITEM, WRKHF_NOTE, WRKHF_NOTE_DTE) VALUES ('写周报', 1, '2026-05-20 15:45:12')",
-             // completed: never listed
-             "INSERT INTO WRKHF (WRKHF_ITEM, WRKHF_CMP, WRKHF_NOTE, WRKHF_NOTE_DTE) VALUES ('旧任务', 1, 1, '2026-05-20 15:45:12')",
-             "INSERT INTO WRKHF (WRKHF_ITEM, WRKHF_NOTE, WRKHF_NOTE_DTE) VALUES ('打电话', 1, '2026-05-20 15:45:13')",
-             // an hour back: only a clock set back reaches them
-             "INSERT INTO WRKHF (WRKHF_ITEM, WRKHF_NOTE, WRKHF_NOTE_DTE) VALUES ('早一秒', 1, '2026-05-20 14:45:18')",
-             "INSERT INTO WRKHF (WRKHF_ITEM, WRKHF_NOTE, WRKHF_NOTE_DTE) VALUES ('倒拨', 1, '2026-05-20 14:45:20')",
-             "INSERT INTO NTE (NTE_GUP_ID, NTE_TITLE, NTE_NOT, NTE_NOT_DTE) VALUES (1, '周会', 1, '2026-05-20 15:45:12')",
-             // switched off: never listed
-             "INSERT INTO NTE (NTE_GUP_ID, NTE_TITLE, NTE_NOT, NTE_NOT_DTE) VALUES (1, '报价单', 0, '2026-05-20 15:45:12')",
-             "INSERT INTO NTE (NTE_GUP_ID, NTE_TITLE, NTE_NOT, NTE_NOT_DTE) VALUES (1, '生日', 1, '2026-05-20 15:45:15')",
-             "INSERT INTO NTE (NTE_GUP_ID, NTE_TITLE, NTE_NOT, NTE_NOT_DTE) VALUES (1, '复诊', 1, '2026-05-20 16:00:00')",
-             // the second before the start: never listed
-             "INSERT INTO NTE (NTE_GUP_ID, NTE_TITLE, NTE_NOT, NTE_NOT_DTE) VALUES (1, '启动前', 1, '2026-05-20 15:45:09')",
-         })
-        c.execute(QString::fromUtf8(sql));
-}
+using testing_support::kReminderStart;
 
 struct Harness : testing_support::MainWindowHarness {
     explicit Harness(const QString &folder, bool seeded = true)
-        : MainWindowHarness(folder, kStart), jumps(window),
+        : MainWindowHarness(folder, kReminderStart), jumps(window),
           reminder({window.connection(), jumps, clock, boxes, [this] { return window.databaseOpen(); }})
     {
-        reminder.Timer1().stop(); // the tests tick by hand
+        reminder.checkTimer().stop(); // the tests tick by hand
         if (seeded && window.databaseOpen())
-            seed(window.connection());
+            testing_support::addDueReminderRows(window.connection());
     }
     ReminderJumps jumps;
-    TFRM_NTE reminder;
+    ReminderWindow reminder;
 
     controls::UnboundGrid &list() { return *reminder.reminderList(); }
     void tickAt(const QString &time)
     {
-        clock.setNow(at(time));
-        reminder.Timer1Timer();
+        clock.setNow(testing_support::onReminderDay(time));
+        reminder.listDueReminders();
     }
     QStringList titles() { return testing_support::columnTexts(list(), 1); }
     // Clicks the first cell of a row as the user does.
@@ -79,13 +52,6 @@ struct Harness : testing_support::MainWindowHarness {
         QTableView *view = list().view();
         const QRect cell = view->visualRect(view->model()->index(row, 0));
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
-    }
-    QString viewSql()
-    {
-        data::Dataset q(window.connection(), data::WriteMode::Immediate);
-        q.addSql(QStringLiteral("SELECT sql FROM sqlite_master WHERE name='NOTE_VIEW'"));
-        q.open();
-        return q.asString(0);
     }
 };
 
@@ -96,8 +62,7 @@ class ReminderWindowTest : public QObject {
 
 private slots:
     void windowAndList();
-    void clockScripts_data();
-    void clockScripts();
+    void failedSecondsListedOnceACheckWorks();
     void nothingDueChangesNothing();
     void dueReminderShowsHiddenWindow();
     void closingOnlyHides();
@@ -125,7 +90,7 @@ void ReminderWindowTest::windowAndList()
     QVERIFY(!h.reminder.isVisible()); // hidden until a reminder falls due
     QCOMPARE(h.reminder.geometry().topLeft(), QPoint(366, 166));
     QCOMPARE(h.reminder.font().pointSize(), 9);
-    QCOMPARE(TFRM_NTE::kInterval, 900);
+    QCOMPARE(ReminderWindow::kInterval, 900);
     controls::UnboundGrid &list = h.list();
     QCOMPARE(list.columnCount(), 5);
     const QStringList captions{QStringLiteral("类型"), QStringLiteral("主题"), QStringLiteral("提醒日期"), QStringLiteral("提醒时间")};
@@ -140,55 +105,23 @@ void ReminderWindowTest::windowAndList()
     QCOMPARE(list.view()->editTriggers(), QAbstractItemView::NoEditTriggers);
 }
 
-// Each step moves the clock to a moment of the test day; "tick" runs the check there,
-// "off" lets the time pass with the timer off, "fail" ticks while the view is missing.
-void ReminderWindowTest::clockScripts_data()
+// Seconds a failing check left behind are listed once a check works again, the last
+// row current; the failure is shown once.
+void ReminderWindowTest::failedSecondsListedOnceACheckWorks()
 {
-    QTest::addColumn<QStringList>("steps");
-    QTest::addColumn<QStringList>("listed");
-    QTest::addColumn<int>("errorBoxes");
-    const QStringList upTo13{QStringLiteral("写周报"), QStringLiteral("周会"), QStringLiteral("打电话")};
-    QTest::newRow("two ticks in one second")
-        << QStringList{"tick 15:45:11.950", "tick 15:45:12.050", "tick 15:45:12.950", "tick 15:45:13.850"} << upTo13 << 0;
-    QTest::newRow("3 s stall")
-        << QStringList{"tick 15:45:11.000", "tick 15:45:15.100", "tick 15:45:16.000"}
-        << (upTo13 + QStringList{QStringLiteral("生日")}) << 0;
-    QTest::newRow("set back an hour")
-        << QStringList{"tick 15:45:11.000", "tick 14:45:19.500", "tick 14:45:20.400", "tick 14:45:21.300"}
-        << QStringList{QStringLiteral("倒拨")} << 0;
-    QTest::newRow("set forward")
-        << QStringList{"tick 15:45:11.000", "tick 16:10:00.200", "tick 16:10:01.100"}
-        << (upTo13 + QStringList{QStringLiteral("生日"), QStringLiteral("复诊")}) << 0;
-    QTest::newRow("timer off")
-        << QStringList{"tick 15:45:11.000", "off 15:45:12.500", "off 15:45:13.400", "tick 15:45:14.300"} << upTo13 << 0;
-    QTest::newRow("a failing tick then a success")
-        << QStringList{"tick 15:45:11.000", "fail 15:45:12.200", "fail 15:45:13.100", "tick 15:45:14.000"} << upTo13 << 1;
-}
-
-void ReminderWindowTest::clockScripts()
-{
-    QFETCH(QStringList, steps);
-    QFETCH(QStringList, listed);
-    QFETCH(int, errorBoxes);
     testing_support::TestDatabase db;
     Harness h(db.folder());
-    const QString view = h.viewSql();
-    for (const QString &step : steps) {
-        const QString kind = step.section(QLatin1Char(' '), 0, 0);
-        const QString time = step.section(QLatin1Char(' '), 1);
-        if (kind == QLatin1String("off")) {
-            h.clock.setNow(at(time));
-            continue;
-        }
-        if (kind == QLatin1String("fail"))
-            h.window.connection().execute(QStringLiteral("DROP VIEW NOTE_VIEW"));
-        h.tickAt(time);
-        if (kind == QLatin1String("fail"))
-            h.window.connection().execute(view);
-    }
-    QCOMPARE(h.titles(), listed);
-    QCOMPARE(h.boxes.calls().size(), errorBoxes);
-    QCOMPARE(h.list().currentRow(), listed.size() - 1);
+    const QString view = testing_support::reminderViewSql(h.window.connection());
+    h.tickAt(QStringLiteral("15:45:11.000"));
+    h.window.connection().execute(QStringLiteral("DROP VIEW NOTE_VIEW"));
+    h.tickAt(QStringLiteral("15:45:12.200"));
+    h.tickAt(QStringLiteral("15:45:13.100"));
+    QCOMPARE(h.list().rowCount(), 0);
+    h.window.connection().execute(view);
+    h.tickAt(QStringLiteral("15:45:14.000"));
+    QCOMPARE(h.titles(), (QStringList{QStringLiteral("写周报"), QStringLiteral("周会"), QStringLiteral("打电话")}));
+    QCOMPARE(h.boxes.calls().size(), 1);
+    QCOMPARE(h.list().currentRow(), 2);
 }
 
 void ReminderWindowTest::nothingDueChangesNothing()
@@ -302,11 +235,11 @@ void ReminderWindowTest::failingCheckReportedOnce()
     testing_support::TestDatabase db;
     Harness h(db.folder());
     h.window.connection().execute(QStringLiteral("DROP VIEW NOTE_VIEW"));
-    QDateTime now = kStart;
+    QDateTime now = kReminderStart;
     for (int i = 0; i < 20; ++i) {
         now = now.addMSecs(900);
         h.clock.setNow(now);
-        h.reminder.Timer1Timer();
+        h.reminder.listDueReminders();
     }
     QCOMPARE(h.boxes.calls().size(), 1);
     QCOMPARE(h.boxes.calls().first().kind, platform::MessageBoxes::Kind::Error);
@@ -336,13 +269,13 @@ void ReminderWindowTest::clickUnderModalDialogDoesNothing()
     confirmation.setModal(true);
     confirmation.show();
     QVERIFY(QApplication::activeModalWidget());
-    h.reminder.gt_NoteCellClick(0);
+    h.reminder.jumpToReminder(0);
     auto *stack = h.window.findChild<QStackedWidget *>(QStringLiteral("ModulePanels"));
     QCOMPARE(stack->currentWidget()->objectName(), QStringLiteral("gb_Cus"));
     h.tickAt(QStringLiteral("15:45:13.000")); // rows still arrive
     QCOMPARE(h.list().rowCount(), 3);
     confirmation.close();
-    h.reminder.gt_NoteCellClick(0);
+    h.reminder.jumpToReminder(0);
     QCOMPARE(stack->currentWidget()->objectName(), QStringLiteral("gb_Work"));
 }
 
@@ -417,7 +350,7 @@ void ReminderWindowTest::closingMainWindowEndsProgram()
     testing_support::TestDatabase db;
     Harness h(db.folder());
     h.show();
-    h.reminder.Timer1().start();
+    h.reminder.checkTimer().start();
     h.tickAt(QStringLiteral("15:45:12.100"));
     QVERIFY(h.reminder.isVisible());
     // The program's own event loop: it must end when the main window closes.
@@ -425,7 +358,7 @@ void ReminderWindowTest::closingMainWindowEndsProgram()
     QTimer::singleShot(5000, qApp, [] { QCoreApplication::exit(2); }); // the loop would have hung
     QCOMPARE(QApplication::exec(), 0);
     QVERIFY(!h.window.isVisible());
-    QVERIFY(!h.reminder.Timer1().isActive());
+    QVERIFY(!h.reminder.checkTimer().isActive());
 }
 
 QTEST_MAIN(ReminderWindowTest)

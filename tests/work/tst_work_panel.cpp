@@ -794,8 +794,8 @@ private slots:
     {
         Harness h;
         QVERIFY(!h.files().isOpen());
-        h.panel().Button2Click();
-        h.panel().cxGridDBTableView6CellDblClick();
+        h.panel().removeAttachment();
+        h.panel().openAttachment();
         QVERIFY(h.boxes.calls.isEmpty());
         QVERIFY(h.shell.calls().isEmpty());
     }
