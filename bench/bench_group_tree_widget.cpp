@@ -1,7 +1,7 @@
 // The contact group tree as the user gets it: the tree's load() on a table of nested
 // groups (one scratch read, the depth-first build of nodes, expand all, the root
 // selected), then the tree shown and its events processed once, so it is laid out and
-// painted. Besides it the loader alone: the scratch read and LoadGroupLevel into a tree
+// painted. Besides it the loader alone: the scratch read and addGroupSubtrees into a tree
 // that is never shown. Both against one raw read of the same table on the same
 // connection handle, at three sizes to show the cost grows linearly. Drawn offscreen
 // when there is no display.
@@ -83,7 +83,7 @@ void BM_GroupTreeWidget_Loader(benchmark::State &state)
         state.ResumeTiming();
 
         tree->rebuild([&] {
-            common::LoadGroupLevel(1, {}, *tree, QStringLiteral("CUSGUP"), scratch.read(QString::fromLatin1(kGroupsSql)));
+            common::addGroupSubtrees(1, {}, *tree, QStringLiteral("CUSGUP"), scratch.read(QString::fromLatin1(kGroupsSql)));
         });
 
         state.PauseTiming();

@@ -270,7 +270,7 @@ void MainWindow::buildDatabaseScreens()
     memoPanel_->attachTreeCommands(*memoTree_);
 
     // 4. The Chinese texts of the grid, filter and date controls.
-    common::SetChineseTexts();
+    common::installChineseTexts();
 }
 
 void MainWindow::startWithRestoredDatabase()

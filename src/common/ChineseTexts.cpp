@@ -6,7 +6,7 @@ namespace common {
 
 using controls::Res;
 
-void SetChineseTexts()
+void installChineseTexts()
 {
     struct Text {
         Res id;

@@ -5,6 +5,6 @@ namespace common {
 
 // Installs the Chinese (and a few short symbolic) replacements of the controls'
 // built-in texts; called once while the main window is being created.
-void SetChineseTexts();
+void installChineseTexts();
 
 } // namespace common

@@ -52,7 +52,7 @@ GroupRows readGroups(const data::Dataset &source, const QString &tableName)
 
 } // namespace
 
-void LoadGroupLevel(qint64 parentId, const QModelIndex &parentNode, controls::GroupTree &tree,
+void addGroupSubtrees(qint64 parentId, const QModelIndex &parentNode, controls::GroupTree &tree,
                     const QString &tableName, const data::Dataset &source)
 {
     const int nameColumn = source.requireField(tableName + QStringLiteral("_NAM"));

@@ -27,7 +27,7 @@ namespace common {
 // cycle end the walk instead of repeating it; groups reached from no stored path to
 // `parentId`, and groups without a parent, are not shown. Throws data::DbError when
 // the source lacks a column; then no node has been added.
-void LoadGroupLevel(qint64 parentId, const QModelIndex &parentNode, controls::GroupTree &tree,
+void addGroupSubtrees(qint64 parentId, const QModelIndex &parentNode, controls::GroupTree &tree,
                     const QString &tableName, const data::Dataset &source);
 
 } // namespace common

@@ -84,7 +84,7 @@ QModelIndex GroupTreeCommands::buildNodes()
     tree_.rebuild([&] {
         const QModelIndex root = tree_.addNode({}, rootText(), kRootGroupId, int(TreePicture::Root));
         const data::Dataset &groups = groups_.allGroups();
-        LoadGroupLevel(kRootGroupId, root, tree_, table, groups);
+        addGroupSubtrees(kRootGroupId, root, tree_, table, groups);
     });
     tree_.expandAll();
     return tree_.nodes().index(0, 0);

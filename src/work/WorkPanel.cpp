@@ -44,8 +44,8 @@ constexpr int kTaskColumnWidth = 394; // the left column when the panel opens
 
 WorkPanel::WorkPanel(data::Connection &connection, WorkServices services, QWidget *parent)
     : QWidget(parent), boxes_(services.boxes), fileDialog_(services.fileDialog), shell_(services.shell),
-      clock_(services.clock), disableDataControls_(services.disableDataControls),
-      enableDataControls_(services.enableDataControls), owner_(window()), store_(connection)
+      clock_(services.clock), pauseDataControls_(services.pauseDataControls),
+      resumeDataControls_(services.resumeDataControls), owner_(window()), store_(connection)
 {
     setObjectName(QStringLiteral("gb_Work"));
     store_.tasks().setReaction(data::Reaction::AfterScroll, [this](data::Dataset &) { showAttachmentsOfCurrentTask(); });
@@ -256,14 +256,14 @@ void WorkPanel::reloadTasks(const std::function<void()> &list)
 
 void WorkPanel::withDataControlsStopped(const std::function<void()> &reload)
 {
-    disableDataControls_();
+    pauseDataControls_();
     try {
         reload();
     } catch (...) {
-        enableDataControls_();
+        resumeDataControls_();
         throw;
     }
-    enableDataControls_();
+    resumeDataControls_();
 }
 
 void WorkPanel::activate()

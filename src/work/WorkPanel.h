@@ -46,8 +46,8 @@ struct WorkServices {
     platform::FileDialog &fileDialog;
     platform::Shell &shell;
     platform::Clock &clock;
-    std::function<void()> disableDataControls;
-    std::function<void()> enableDataControls;
+    std::function<void()> pauseDataControls;
+    std::function<void()> resumeDataControls;
 };
 
 class WorkPanel : public QWidget, public common::ModulePanel {
@@ -136,8 +136,8 @@ private:
     platform::FileDialog &fileDialog_;
     platform::Shell &shell_;
     platform::Clock &clock_;
-    std::function<void()> disableDataControls_;
-    std::function<void()> enableDataControls_;
+    std::function<void()> pauseDataControls_;
+    std::function<void()> resumeDataControls_;
     QWidget *owner_; // the main window: owner of the boxes
     store::TaskStore store_;
 

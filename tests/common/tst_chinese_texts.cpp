@@ -14,7 +14,7 @@ private slots:
     void initTestCase()
     {
         QCOMPARE(controls::resourceString(Res::GridNoData), QStringLiteral("<No data to display>"));
-        common::SetChineseTexts();
+        common::installChineseTexts();
     }
 
     void replacesEachText_data()
@@ -134,7 +134,7 @@ private slots:
     {
         controls::setResourceString(Res::DateToday, QStringLiteral("x"));
         QCOMPARE(controls::resourceString(Res::DateToday), QStringLiteral("x"));
-        common::SetChineseTexts();
+        common::installChineseTexts();
         QCOMPARE(controls::resourceString(Res::DateToday), QStringLiteral("今天"));
         QCOMPARE(controls::withoutAccelerator(QStringLiteral("&Open... && more")), QStringLiteral("Open... & more"));
     }

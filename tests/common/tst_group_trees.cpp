@@ -356,7 +356,7 @@ void GroupTreesTest::loaderOnItsOwn()
     source.moveTo(3);
 
     // Below group 2 at the top level of an empty tree.
-    common::LoadGroupLevel(2, {}, *f.tree, QStringLiteral("CUSGUP"), source);
+    common::addGroupSubtrees(2, {}, *f.tree, QStringLiteral("CUSGUP"), source);
 
     QCOMPARE(outline(*f.tree), QStringLiteral("老客户#3(北京#7) 新客户#5"));
     for (const QModelIndex &node : testing_support::allNodes(*f.tree))
@@ -368,7 +368,7 @@ void GroupTreesTest::loaderOnItsOwn()
 
     // A table name whose columns the source does not have.
     QVERIFY_THROWS_EXCEPTION(data::DbError,
-                             common::LoadGroupLevel(1, {}, *f.tree, QStringLiteral("NTEGUP"), source));
+                             common::addGroupSubtrees(1, {}, *f.tree, QStringLiteral("NTEGUP"), source));
 }
 
 void GroupTreesTest::loaderDeepChain()
@@ -383,7 +383,7 @@ void GroupTreesTest::loaderDeepChain()
     {
         GroupTree tree;
         const data::Dataset &source = f.scratch.read(QStringLiteral("SELECT * FROM CUSGUP"));
-        tree.rebuild([&] { common::LoadGroupLevel(1, {}, tree, QStringLiteral("CUSGUP"), source); });
+        tree.rebuild([&] { common::addGroupSubtrees(1, {}, tree, QStringLiteral("CUSGUP"), source); });
         QModelIndex deepest = tree.nodes().index(0, 0);
         for (int level = 1; level < depth && tree.nodes().hasChildren(deepest); ++level)
             deepest = tree.nodes().index(0, 0, deepest);

@@ -264,7 +264,7 @@ class TestContactDialog : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { common::SetChineseTexts(); }
+    void initTestCase() { common::installChineseTexts(); }
 
     void emptyNameIsRefused_data();
     void emptyNameIsRefused();

@@ -1087,7 +1087,7 @@ private slots:
             return texts;
         };
         QCOMPARE(buttonTexts(), (QStringList{u"Today"_qs, u"Clear"_qs}));
-        common::SetChineseTexts();
+        common::installChineseTexts();
         QCOMPARE(buttonTexts(), (QStringList{u"今天"_qs, u"清除"_qs}));
 
         QVERIFY(b->focusEditor());

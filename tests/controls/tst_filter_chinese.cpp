@@ -49,7 +49,7 @@ FilterCriteria nameAndSex()
 class TestFilterChinese : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { common::SetChineseTexts(); }
+    void initTestCase() { common::installChineseTexts(); }
     void filterText();
     void customDialog();
     void builder();

@@ -532,7 +532,7 @@ private slots:
         QFETCH(int, column);
         QFETCH(QStringList, items);
         if (chinese)
-            common::SetChineseTexts();
+            common::installChineseTexts();
         DataGrid &grid = contactGrid();
 
         QListView *list = openDropDown(grid, column);
@@ -1144,7 +1144,7 @@ private slots:
     {
         QFETCH(QString, button);
         QFETCH(QVariant, expected);
-        common::SetChineseTexts();
+        common::installChineseTexts();
         DataGrid &grid = visitGrid();
         QWidget *editor = editCell(grid, 0, 0);
         QVERIFY(editor);
@@ -1461,7 +1461,7 @@ private slots:
         QFETCH(bool, chinese);
         QFETCH(bool, drawn);
         if (chinese)
-            common::SetChineseTexts();
+            common::installChineseTexts();
         DataGrid &grid = contactGrid();
         dataset_->close();
         dataset_->setSql({QStringLiteral("SELECT * FROM CUSHF WHERE 1=0")});
