@@ -9,7 +9,6 @@
 #include "controls/MonthCalendar.h"
 #include "controls/BestFit.h"
 #include "controls/PanelToolBar.h"
-#include "data/SqlText.h"
 #include "platform/Clock.h"
 #include "desktop/Guard.h"
 #include "desktop/MessageBoxes.h"
@@ -262,7 +261,6 @@ void MemoPanel::searchMemos()
     const QString text = searchText_->text();
     if (column.isEmpty() || text.isEmpty())
         return;
-    data::refuseNul(text, QStringLiteral("查找内容")); // before the list closes
     store_.listMemosContaining(column, text);
 }
 

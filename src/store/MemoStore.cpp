@@ -32,6 +32,7 @@ void MemoStore::listMemosOfDay(const QDate &day)
 
 void MemoStore::listMemosContaining(const QString &column, const QString &text)
 {
+    data::refuseNul(text, QStringLiteral("查找内容")); // before the list closes
     memos_.reopen({QStringLiteral("SELECT * FROM NTE WHERE ") + column + QStringLiteral(" LIKE ")
                    + data::sqlQuoted(QLatin1Char('%') + text + QLatin1Char('%'))});
 }

@@ -28,7 +28,8 @@ public:
     // the memos of every group whose reminder falls on `day`, at any time;
     void listMemosOfDay(const QDate &day);
     // the memos of every group whose column `column` contains `text` as typed (an
-    // apostrophe stays one, % and _ stay wildcards).
+    // apostrophe stays one, % and _ stay wildcards). A NUL in `text` is refused before
+    // the list closes.
     void listMemosContaining(const QString &column, const QString &text);
 
     // Writes what the list still holds: a memo being typed, or rows whose earlier write

@@ -68,6 +68,7 @@ void TaskStore::listTask(qint64 taskId)
 
 void TaskStore::listTasksContaining(const QString &field, const QString &text, bool withCompleted)
 {
+    data::refuseNul(text, QStringLiteral("查找内容")); // before the list closes
     QStringList lines{QStringLiteral("SELECT * FROM WRKHF WHERE ") + field + QStringLiteral(" LIKE ")
                       + data::sqlQuoted(QLatin1Char('%') + text + QLatin1Char('%'))};
     if (!withCompleted)

@@ -42,7 +42,8 @@ public:
     // Just the task with `taskId` (none when it was deleted).
     void listTask(qint64 taskId);
     // The tasks whose column `field` contains `text` as typed (an apostrophe stays one,
-    // % and _ stay wildcards); only those not yet completed unless `withCompleted`.
+    // % and _ stay wildcards); only those not yet completed unless `withCompleted`. A NUL
+    // in `text` is refused before the list closes.
     void listTasksContaining(const QString &field, const QString &text, bool withCompleted);
 
     // The id of the task list's current row; none when the list is closed or empty, or

@@ -4,10 +4,13 @@
 #include "QtPrinters.h"
 #include "TestDatabase.h"
 #include "data/Connection.h"
+#include "data/DbError.h"
 #include "store/MemoStore.h"
 #include "store/TaskStore.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -79,6 +82,37 @@ TEST_F(StoreTest, AttachmentsListedAreThoseOfOneTask)
 
 // An edit still held by a list (not posted) reaches the file before the list shows
 // something else.
+// A search text with a NUL is refused before the list closes: the rows listed stay,
+// with the edit not yet written, instead of a closed list and the engine's error.
+TEST_F(StoreTest, SearchWithNulIsRefusedAndTheListStays)
+{
+    connection.execute(QStringLiteral("INSERT INTO WRKHF (WRKHF_ITEM) VALUES ('任务')"));
+    connection.execute(QStringLiteral("INSERT INTO NTE (NTE_GUP_ID, NTE_TITLE) VALUES (1, '备忘')"));
+    const QString withNul = QStringLiteral("a") + QChar(0) + QStringLiteral("b");
+    const auto refusedKind = [](const std::function<void()> &search) {
+        try {
+            search();
+        } catch (const data::DbError &error) {
+            return error.kind();
+        }
+        return errors::ErrorKind::Other;
+    };
+
+    store::TaskStore tasks(connection);
+    tasks.listTasks(true);
+    EXPECT_EQ(refusedKind([&] { tasks.listTasksContaining(QStringLiteral("WRKHF_ITEM"), withNul, true); }),
+              errors::ErrorKind::Refused);
+    ASSERT_TRUE(tasks.tasks().isOpen());
+    EXPECT_EQ(column(tasks.tasks(), QStringLiteral("WRKHF_ITEM")), QStringList{QStringLiteral("任务")});
+
+    store::MemoStore memos(connection);
+    memos.listMemosOfGroup(1);
+    EXPECT_EQ(refusedKind([&] { memos.listMemosContaining(QStringLiteral("NTE_TITLE"), withNul); }),
+              errors::ErrorKind::Refused);
+    ASSERT_TRUE(memos.memos().isOpen());
+    EXPECT_EQ(column(memos.memos(), QStringLiteral("NTE_TITLE")), QStringList{QStringLiteral("备忘")});
+}
+
 TEST_F(StoreTest, ListingAgainWritesWhatTheListHolds)
 {
     connection.execute(QStringLiteral("INSERT INTO WRKHF (WRKHF_ITEM) VALUES ('旧')"));
