@@ -57,6 +57,6 @@ BENCHMARK(BM_ContactListMemory)->Unit(benchmark::kMillisecond)->UseRealTime()->I
 const bool declared = bench::declareComparison({"memory of 100,000 contacts (heap vs text bytes)",
                                                 {"BM_ContactListMemory", bench::Figure::Bytes, "list_bytes"},
                                                 {"BM_ContactListMemory", bench::Figure::Bytes, "raw_text_bytes"},
-                                                {bench::Goal::RatioAtMost, 3.0}});
+                                                {bench::Goal::RatioAtMost, 1.4}});
 
 } // namespace

@@ -46,6 +46,6 @@ BENCHMARK(BM_OpenContactList_Raw)->Unit(benchmark::kMillisecond)->UseRealTime()-
 const bool declared = bench::declareComparison({"open 100,000 contacts (SELECT * FROM CUSHF)",
                                                 {"BM_OpenContactList_Dataset"},
                                                 {"BM_OpenContactList_Raw"},
-                                                {bench::Goal::RatioAtMost, 1.5}});
+                                                {bench::Goal::RatioAtMost, 1.1}});
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "Connection.h"
 #include "DbError.h"
 #include "FilterIndex.h"
+#include "RowArena.h"
 #include "SqlText.h"
 #include "Transaction.h"
 #include "ValueConversion.h"
@@ -18,12 +19,17 @@ struct Dataset::Row {
     uint64_t serial = 0;                // identity for bookmarks while the row has no key
     RowStatus status = RowStatus::Unchanged;
     uint64_t changed = 0;               // columns to write (bit 63 stands for 63 and above)
-    RowData data;                       // the posted values
-    RowData original;                   // while Modified: the values as read, which the write expects to find
+    PackedRow data;                     // the posted values
+    PackedRow original;                 // while Modified: the values as read, which the write expects to find
 };
 
+// The rows and their values live in blocks of the store, which never move: a row
+// deleted from the list stays there while its delete is pending, and a pending row is
+// named by its address.
 struct Dataset::RowStore {
-    std::vector<std::shared_ptr<Row>> rows;
+    RowArena values;
+    RecordArena<Row> records;
+    std::vector<Row *> rows; // in list order
     // Filter indexes, built once per column on first use. Node containers, so a
     // filtered clone can point into them while the store lives.
     std::unordered_map<int, FilterIndex> indexes;
@@ -57,7 +63,7 @@ void Dataset::connectionGone()
 {
     connection_ = nullptr;
     state_ = DatasetState::Closed;
-    store_.reset();
+    dropRows();
     pending_.clear();
     current_ = -1;
 }
@@ -141,6 +147,18 @@ void Dataset::requireWritable() const
         throw DbError(QStringLiteral("数据集“%1”的记录正由它的复本使用，不能修改。").arg(name_));
 }
 
+void Dataset::dropRows()
+{
+    // The next reading of this list takes the blocks the rows were in, unless a clone
+    // still reads them.
+    if (store_ && store_.use_count() == 1) {
+        spare_ = std::make_unique<RowStore>();
+        store_->values.handOverBlocks(spare_->values);
+        store_->records.handOverBlocks(spare_->records);
+    }
+    store_.reset();
+}
+
 bool Dataset::rowsShared() const
 {
     return store_ && store_.use_count() > 1;
@@ -173,10 +191,10 @@ Dataset::Row &Dataset::rowRef(int row) const
     return *store_->rows[size_t(view_ ? (*view_)[size_t(row)] : row)];
 }
 
-const RowData &Dataset::rowData(int row) const
+PackedRow Dataset::rowData(int row) const
 {
     if (row == current_ && isEditing())
-        return editBuffer_;
+        return editBuffer_.view();
     return rowRef(row).data;
 }
 
@@ -269,14 +287,17 @@ void Dataset::open()
     if (statement.columnCount() == 0)
         throw DbError(QStringLiteral("该 SQL 语句不返回记录，不能打开数据集“%1”。").arg(name_));
     statement.bindNamed(params_);
-    auto store = std::make_shared<RowStore>();
+    std::shared_ptr<RowStore> store = spare_ ? std::shared_ptr<RowStore>(std::move(spare_)) : std::make_shared<RowStore>();
     const int columns = statement.columnCount();
+    std::vector<StoredCell> cells(static_cast<size_t>(columns));
     while (statement.step()) {
-        auto row = std::make_shared<Row>();
+        Row *row = store->records.add();
         row->serial = nextSerial_++;
-        row->data = RowData::fromStatement(statement.handle(), columns);
-        store->rows.push_back(std::move(row));
+        PackedRow::readCells(statement.handle(), columns, cells.data());
+        row->data = store->values.add(cells.data(), columns);
+        store->rows.push_back(row);
     }
+    store->rows.shrink_to_fit();
     readFields(statement.handle());
     store_ = std::move(store);
     pending_.clear();
@@ -288,7 +309,7 @@ void Dataset::open()
             applyFilter();
         } catch (...) {
             state_ = DatasetState::Closed;
-            store_.reset();
+            dropRows();
             throw;
         }
     }
@@ -307,7 +328,7 @@ void Dataset::close()
     fire(Reaction::BeforeClose); // an error here keeps the dataset open, rows and all
     state_ = DatasetState::Closed;
     view_ = nullptr;
-    store_.reset();
+    dropRows();
     pending_.clear();
     editBuffer_ = RowData();
     current_ = -1;
@@ -445,7 +466,7 @@ void Dataset::setValue(int column, const QVariant &value)
     const QVariant stored = ValueConversion(field(column)).stored(value); // refuse a bad value before anything changes
     if (!isEditing())
         edit();
-    editBuffer_ = editBuffer_.with(column, stored);
+    editBuffer_ = editBuffer_.view().with(column, stored);
     editMask_ |= columnBit(column);
     notify(DatasetEvent::FieldChanged, current_, column);
 }
@@ -456,7 +477,7 @@ void Dataset::revertValue(int column)
     requireColumn(column);
     if (!isEditing())
         return;
-    editBuffer_ = editBuffer_.with(column, rowRef(current_).data.stored(column));
+    editBuffer_ = editBuffer_.view().with(column, rowRef(current_).data.stored(column));
     if (column < 63) // a shared bit stands for the columns from 63 on: it stays
         editMask_ &= ~columnBit(column);
     notify(DatasetEvent::FieldChanged, current_, column);
@@ -473,7 +494,7 @@ void Dataset::edit()
         append();
         return;
     }
-    editBuffer_ = rowRef(current_).data;
+    editBuffer_ = RowData::copyOf(rowRef(current_).data);
     editMask_ = 0;
     state_ = DatasetState::Editing;
     notify(DatasetEvent::StateChanged, current_);
@@ -484,14 +505,14 @@ void Dataset::append()
     requireWritable();
     post();
     rowsChanged();
-    auto row = std::make_shared<Row>();
+    Row *row = store_->records.add();
     row->serial = nextSerial_++;
-    row->data = RowData::nulls(fieldCount());
+    editBuffer_ = RowData::nulls(fieldCount());
+    row->data = store_->values.add(editBuffer_);
     const int at = int(store_->rows.size());
     notify(DatasetEvent::RowAboutToBeInserted, at);
     store_->rows.push_back(row);
     notify(DatasetEvent::RowInserted, at);
-    editBuffer_ = row->data;
     editMask_ = 0;
     state_ = DatasetState::Inserting;
     bof_ = eof_ = false;
@@ -509,16 +530,16 @@ void Dataset::post()
     if (!isEditing())
         return;
     rowsChanged();
-    const std::shared_ptr<Row> row = store_->rows[size_t(current_)];
+    Row *row = store_->rows[size_t(current_)];
     if (state_ == DatasetState::Inserting) {
-        row->data = editBuffer_;
+        row->data = store_->values.add(editBuffer_);
         row->status = RowStatus::Inserted;
         row->changed = editMask_;
         pending_.push_back(row);
     } else {
         uint64_t changed = 0;
         for (int c = 0; c < fieldCount(); ++c)
-            if ((editMask_ & columnBit(c)) && !editBuffer_.sameCell(c, row->data))
+            if ((editMask_ & columnBit(c)) && !editBuffer_.view().sameCell(c, row->data))
                 changed |= columnBit(c);
         if (changed) {
             if (row->status == RowStatus::Unchanged) {
@@ -526,7 +547,7 @@ void Dataset::post()
                 row->status = RowStatus::Modified;
                 pending_.push_back(row);
             }
-            row->data = editBuffer_;
+            row->data = store_->values.add(editBuffer_);
             row->changed |= changed;
         }
     }
@@ -580,7 +601,7 @@ void Dataset::deleteRow()
     }
     rowsChanged();
     const int at = current_;
-    const std::shared_ptr<Row> row = store_->rows[size_t(at)];
+    Row *row = store_->rows[size_t(at)];
     if (row->status == RowStatus::Inserted) {
         pending_.erase(std::remove(pending_.begin(), pending_.end(), row), pending_.end());
     } else {
@@ -602,7 +623,7 @@ void Dataset::deleteRow()
 
 void Dataset::writePending()
 {
-    const std::vector<std::shared_ptr<Row>> rows = pending_; // the batch, in the order the rows became pending
+    const std::vector<Row *> rows = pending_; // the batch, in the order the rows became pending
     sqlite3 *db = connection_ ? connection_->handle() : nullptr;
     if (!db)
         throw DbError(QStringLiteral("数据库连接没有打开。"));
@@ -613,11 +634,11 @@ void Dataset::writePending()
     };
     std::vector<std::pair<Row *, int64_t>> newKeys;
     std::vector<Row *> gone;              // changed rows no longer in the file
-    std::shared_ptr<Row> conflicted;      // a changed row someone else changed first
+    Row *conflicted = nullptr;            // a changed row someone else changed first
     QStringList conflictedColumns;
     {
         Transaction transaction(*connection_);
-        for (const std::shared_ptr<Row> &row : rows) {
+        for (Row *row : rows) {
             WriteStatements::Write write;
             switch (row->status) {
             case RowStatus::Inserted: write = writeStatements_->insert(row->changed); break;
@@ -631,10 +652,10 @@ void Dataset::writePending()
             writeStatements_->bind(statement, write, row->data, row->original);
             statement.step();
             if (row->status == RowStatus::Inserted) {
-                newKeys.emplace_back(row.get(), sqlite3_last_insert_rowid(db));
+                newKeys.emplace_back(row, sqlite3_last_insert_rowid(db));
             } else if (row->status == RowStatus::Modified && sqlite3_changes(db) != 1) {
                 if (!rowStored(row->data.stored(keyColumn_))) {
-                    gone.push_back(row.get()); // nothing left to save it to
+                    gone.push_back(row); // nothing left to save it to
                     continue;
                 }
                 conflicted = row;
@@ -651,7 +672,7 @@ void Dataset::writePending()
     if (conflicted) {
         // The other program's values stand: this change is dropped and the row shows
         // what the file holds now, so the user sees it and a reload never fails on it.
-        const RowData asRead = std::exchange(conflicted->original, RowData());
+        const PackedRow asRead = std::exchange(conflicted->original, PackedRow());
         conflicted->status = RowStatus::Unchanged;
         conflicted->changed = 0;
         pending_.erase(std::remove(pending_.begin(), pending_.end(), conflicted), pending_.end());
@@ -673,22 +694,24 @@ void Dataset::writePending()
     }
     // Only now, with everything stored, do the rows stop being pending.
     for (auto &[row, newKey] : newKeys)
-        row->data = row->data.with(keyColumn_, QVariant(qlonglong(newKey)));
-    for (const std::shared_ptr<Row> &row : rows) {
+        row->data = store_->values.add(row->data.with(keyColumn_, QVariant(qlonglong(newKey))));
+    for (Row *row : rows) {
         row->status = RowStatus::Unchanged;
         row->changed = 0;
-        row->original = RowData();
+        row->original = PackedRow();
     }
     pending_.erase(std::remove_if(pending_.begin(), pending_.end(),
-                                  [](const std::shared_ptr<Row> &r) { return r->status == RowStatus::Unchanged; }),
+                                  [](const Row *r) { return r->status == RowStatus::Unchanged; }),
                    pending_.end());
     if (!newKeys.empty()) {
         rowsChanged();
-        for (auto &[row, newKey] : newKeys) {
-            const int at = indexOfSerial(row->serial);
-            if (at >= 0)
+        // Found first: an observer told of one row may close the list, rows and all.
+        std::vector<int> keyed;
+        for (auto &[row, newKey] : newKeys)
+            keyed.push_back(indexOfSerial(row->serial));
+        for (int at : keyed)
+            if (at >= 0 && isOpen())
                 notify(DatasetEvent::RowChanged, at);
-        }
     }
     if (!gone.empty())
         connection_->notice(goneRowsNotice(int(gone.size())));
@@ -722,12 +745,12 @@ void Dataset::rereadRow(int at)
         return; // gone from the file meanwhile: the list keeps what it showed
     const std::vector<int> &columns = read.columns;
     const RowData fresh = RowData::fromStatement(statement.handle(), int(columns.size()));
-    RowData merged = row.data;
+    RowData merged = RowData::copyOf(row.data);
     for (size_t i = 0; i < columns.size(); ++i)
-        if (!merged.sameCell(columns[i], fresh) || merged.type(columns[i]) != fresh.type(int(i)))
-            merged = merged.with(columns[i], fresh.stored(int(i)));
+        if (!sameValue(merged.view().cell(columns[i]), fresh.view().cell(int(i))))
+            merged = merged.view().with(columns[i], fresh.view().stored(int(i)));
     rowsChanged();
-    row.data = std::move(merged);
+    row.data = store_->values.add(merged);
     notify(DatasetEvent::RowChanged, at);
 }
 
@@ -788,11 +811,11 @@ Bookmark Dataset::bookmarkAt(int at) const
 }
 
 static int findBookmark(const Dataset &ds, const Bookmark &b, int keyColumn,
-                        const std::function<const RowData &(int)> &data, const std::function<uint64_t(int)> &serial)
+                        const std::function<PackedRow(int)> &data, const std::function<uint64_t(int)> &serial)
 {
     for (int i = 0; i < ds.rowCount(); ++i) {
         if (b.hasKey && keyColumn >= 0) {
-            const RowData &d = data(i);
+            const PackedRow d = data(i);
             if (d.type(keyColumn) == StoredType::Integer && d.integer(keyColumn) == b.key)
                 return i;
         } else if (serial(i) == b.serial) {
@@ -806,7 +829,7 @@ bool Dataset::bookmarkValid(const Bookmark &b) const
 {
     if (!isOpen() || !b.isValid())
         return false;
-    return findBookmark(*this, b, keyColumn_, [this](int i) -> const RowData & { return rowRef(i).data; },
+    return findBookmark(*this, b, keyColumn_, [this](int i) { return rowRef(i).data; },
                         [this](int i) { return rowRef(i).serial; }) >= 0;
 }
 
@@ -814,7 +837,7 @@ void Dataset::gotoBookmark(const Bookmark &b)
 {
     requireOpen();
     const int at = b.isValid()
-        ? findBookmark(*this, b, keyColumn_, [this](int i) -> const RowData & { return rowRef(i).data; },
+        ? findBookmark(*this, b, keyColumn_, [this](int i) { return rowRef(i).data; },
                        [this](int i) { return rowRef(i).serial; })
         : -1;
     if (at < 0)

@@ -188,9 +188,10 @@ private:
     void requireOpen() const;
     void requireWritable() const;
     bool rowsShared() const; // a clone reads this dataset's rows
+    void dropRows();         // closing: the rows go, their blocks stay for the next reading
     void rowsChanged();      // after any change to the rows' values or order
     void readFields(sqlite3_stmt *stmt);
-    const RowData &rowData(int row) const;
+    PackedRow rowData(int row) const; // the edit buffer for the row being edited
     Row &rowRef(int row) const;
     int indexOfSerial(uint64_t serial) const;
     void setCurrent(int row);
@@ -208,6 +209,7 @@ private:
     std::vector<Field> fields_;               // the result's columns
     QHash<QString, QString> captions_;        // the user's names of fields, by upper-case field name
     std::shared_ptr<RowStore> store_;         // the rows; shared with clones
+    std::unique_ptr<RowStore> spare_;         // while closed: the blocks of the last reading, no rows
     const std::vector<int> *view_ = nullptr;  // with a filter: the store rows shown, in order (in the store's index)
     QString filter_;                          // "COLUMN=value", or empty
     bool readOnlyClone_ = false;              // a clone: never written
@@ -218,7 +220,7 @@ private:
     bool eof_ = true, bof_ = true;            // past the ends, as a read loop asks
     RowData editBuffer_;                      // the current row's values while editing
     uint64_t editMask_ = 0;                   // columns set since editing began
-    std::vector<std::shared_ptr<Row>> pending_; // rows to write, in the order they became pending
+    std::vector<Row *> pending_;              // rows to write (in the store), in the order they became pending
     Handler reactions_[4];                    // by Reaction
     int disabled_ = 0;                        // disable/enable controls counter
     std::vector<DatasetObserver *> observers_;

@@ -2,7 +2,7 @@
 
 namespace data {
 
-void FilterIndex::add(const RowData &data, int column, int position)
+void FilterIndex::add(PackedRow data, int column, int position)
 {
     switch (data.type(column)) {
     case StoredType::Null: break;

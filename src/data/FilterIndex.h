@@ -15,7 +15,7 @@ namespace data {
 
 class FilterIndex {
 public:
-    void add(const RowData &data, int column, int position); // in increasing positions
+    void add(PackedRow data, int column, int position); // in increasing positions
 
     // The positions, in order, of the rows whose cell equals `value` as a filter writes
     // it: 'quoted text' (with '' for '), a number ("05" finds 5, else its text), or

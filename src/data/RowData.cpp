@@ -6,113 +6,258 @@
 
 namespace data {
 
-// Layout: uint32 column count; that many type bytes, padded to 4; that many uint32
-// end offsets into the payload; the payload (8 bytes per number, the bytes of texts).
-static size_t headerSizeFor(int columns)
-{
-    return sizeof(uint32_t) + ((size_t(columns) + 3) & ~size_t(3)) + sizeof(uint32_t) * size_t(columns);
-}
+namespace {
 
-RowData::RowData(const RowData &other)
-{
-    if (other.buf_) {
-        const size_t n = other.byteSize();
-        buf_.reset(new char[n]);
-        std::memcpy(buf_.get(), other.buf_.get(), n);
+constexpr size_t kFixedHeader = 3;   // uint16 column count, uint8 flags
+constexpr uint8_t kWideEnds = 1;     // flag: end offsets take 4 bytes (the payload passes 64 KiB)
+constexpr uint32_t kNarrowLimit = 0xFFFF;
+
+// Where the parts of a packed row are.
+struct Layout {
+    int columns = 0;
+    bool wide = false;
+    const uint8_t *types = nullptr; // two columns a byte, the lower half first
+    const uint8_t *ends = nullptr;
+    const char *payload = nullptr;
+
+    explicit Layout(const char *row)
+    {
+        if (!row)
+            return;
+        const auto *p = reinterpret_cast<const uint8_t *>(row);
+        columns = int(p[0] | (p[1] << 8));
+        wide = (p[2] & kWideEnds) != 0;
+        types = p + kFixedHeader;
+        ends = types + (size_t(columns) + 1) / 2;
+        payload = reinterpret_cast<const char *>(ends + size_t(columns) * (wide ? 4 : 2));
     }
-}
+    StoredType type(int column) const { return StoredType((types[column / 2] >> (column % 2 * 4)) & 0xF); }
+    uint32_t end(int column) const
+    {
+        const uint8_t *e = ends + size_t(column) * (wide ? 4 : 2);
+        return wide ? uint32_t(e[0] | (e[1] << 8) | (e[2] << 16) | (uint32_t(e[3]) << 24)) : uint32_t(e[0] | (e[1] << 8));
+    }
+    uint32_t begin(int column) const { return column ? end(column - 1) : 0; }
+};
 
-RowData &RowData::operator=(const RowData &other)
+// Integers take the fewest little-endian bytes that give them back sign-extended (0: none).
+size_t integerBytes(int64_t value)
 {
-    if (this != &other)
-        *this = RowData(other);
-    return *this;
-}
-
-int RowData::columnCount() const
-{
-    if (!buf_)
+    if (value == 0)
         return 0;
-    uint32_t n;
-    std::memcpy(&n, buf_.get(), sizeof n);
-    return int(n);
+    for (size_t n = 1; n < 8; ++n) {
+        const int shift = int(64 - 8 * n);
+        if ((int64_t(uint64_t(value) << shift) >> shift) == value)
+            return n;
+    }
+    return 8;
 }
 
-size_t RowData::headerSize() const
+int64_t readInteger(const char *at, size_t n)
 {
-    return headerSizeFor(columnCount());
-}
-
-const uint32_t *RowData::ends() const
-{
-    return reinterpret_cast<const uint32_t *>(buf_.get() + headerSize() - sizeof(uint32_t) * size_t(columnCount()));
-}
-
-size_t RowData::byteSize() const
-{
-    if (!buf_)
+    if (n == 0)
         return 0;
-    const int n = columnCount();
-    return headerSize() + (n ? ends()[n - 1] : 0);
+    uint64_t v = 0;
+    for (size_t i = 0; i < n; ++i)
+        v |= uint64_t(uint8_t(at[i])) << (8 * i);
+    const int shift = int(64 - 8 * n);
+    return shift ? int64_t(v << shift) >> shift : int64_t(v);
 }
 
-RowData RowData::pack(const Cell *cells, int columns)
+size_t payloadSize(const StoredCell &cell)
+{
+    switch (cell.type) {
+    case StoredType::Null: return 0;
+    case StoredType::Integer: return integerBytes(cell.integer);
+    case StoredType::Real: return sizeof(double);
+    case StoredType::Text: case StoredType::Blob: return cell.bytes.size();
+    }
+    return 0;
+}
+
+size_t payloadOf(const StoredCell *cells, int columns)
 {
     size_t payload = 0;
-    for (int c = 0; c < columns; ++c) {
-        switch (cells[c].type) {
-        case StoredType::Null: break;
-        case StoredType::Integer: case StoredType::Real: payload += 8; break;
-        case StoredType::Text: case StoredType::Blob: payload += cells[c].bytes.size(); break;
+    for (int c = 0; c < columns; ++c)
+        payload += payloadSize(cells[c]);
+    return payload;
+}
+
+size_t headerSize(int columns, bool wide)
+{
+    return kFixedHeader + (size_t(columns) + 1) / 2 + size_t(columns) * (wide ? 4 : 2);
+}
+
+} // namespace
+
+// --- reading ---
+
+int PackedRow::columnCount() const
+{
+    return Layout(bytes_).columns;
+}
+
+StoredCell PackedRow::cell(int column) const
+{
+    StoredCell cell;
+    const Layout layout(bytes_);
+    if (column < 0 || column >= layout.columns)
+        return cell;
+    cell.type = layout.type(column);
+    const uint32_t begin = layout.begin(column);
+    const uint32_t size = layout.end(column) - begin;
+    const char *data = layout.payload + begin;
+    switch (cell.type) {
+    case StoredType::Null: break;
+    case StoredType::Integer: cell.integer = readInteger(data, size); break;
+    case StoredType::Real: std::memcpy(&cell.real, data, sizeof(double)); break;
+    case StoredType::Text: case StoredType::Blob: cell.bytes = std::string_view(data, size); break;
+    }
+    return cell;
+}
+
+size_t PackedRow::byteSize() const
+{
+    const Layout layout(bytes_);
+    if (!bytes_)
+        return 0;
+    return headerSize(layout.columns, layout.wide) + (layout.columns ? layout.end(layout.columns - 1) : 0);
+}
+
+QString PackedRow::text(int column) const
+{
+    const StoredCell c = cell(column);
+    switch (c.type) {
+    case StoredType::Null: return {};
+    case StoredType::Integer: return QString::number(c.integer);
+    case StoredType::Real: return QString::number(c.real, 'g', 15);
+    case StoredType::Text: case StoredType::Blob: return QString::fromUtf8(c.bytes.data(), qsizetype(c.bytes.size()));
+    }
+    return {};
+}
+
+QVariant PackedRow::stored(int column) const
+{
+    const StoredCell c = cell(column);
+    switch (c.type) {
+    case StoredType::Null: return {};
+    case StoredType::Integer: return QVariant(qlonglong(c.integer));
+    case StoredType::Real: return QVariant(c.real);
+    case StoredType::Text: return QString::fromUtf8(c.bytes.data(), qsizetype(c.bytes.size()));
+    case StoredType::Blob: return QByteArray(c.bytes.data(), qsizetype(c.bytes.size()));
+    }
+    return {};
+}
+
+bool sameValue(const StoredCell &a, const StoredCell &b)
+{
+    if (a.type != b.type)
+        return false;
+    switch (a.type) {
+    case StoredType::Null: return true;
+    case StoredType::Integer: return a.integer == b.integer;
+    case StoredType::Real: return a.real == b.real;
+    case StoredType::Text: case StoredType::Blob: return a.bytes == b.bytes;
+    }
+    return false;
+}
+
+bool PackedRow::sameCell(int column, PackedRow other) const
+{
+    return sameValue(cell(column), other.cell(column));
+}
+
+RowData PackedRow::with(int column, const QVariant &stored) const
+{
+    const int n = columnCount();
+    std::vector<StoredCell> cells(static_cast<size_t>(n));
+    for (int c = 0; c < n; ++c)
+        cells[size_t(c)] = cell(c);
+    QByteArray keep; // owns the new cell's bytes until packed
+    if (column >= 0 && column < n) {
+        StoredCell &target = cells[size_t(column)];
+        target = StoredCell{};
+        if (stored.isValid() && !stored.isNull()) {
+            switch (stored.typeId()) {
+            case QMetaType::LongLong: case QMetaType::Int: case QMetaType::Bool:
+            case QMetaType::UInt: case QMetaType::ULongLong: case QMetaType::Long: case QMetaType::ULong:
+                target.type = StoredType::Integer;
+                target.integer = stored.toLongLong();
+                break;
+            case QMetaType::Double: case QMetaType::Float:
+                target.type = StoredType::Real;
+                target.real = stored.toDouble();
+                break;
+            case QMetaType::QByteArray:
+                target.type = StoredType::Blob;
+                keep = stored.toByteArray();
+                target.bytes = std::string_view(keep.constData(), size_t(keep.size()));
+                break;
+            default:
+                target.type = StoredType::Text;
+                keep = stored.toString().toUtf8();
+                target.bytes = std::string_view(keep.constData(), size_t(keep.size()));
+                break;
+            }
         }
     }
-    const size_t header = headerSizeFor(columns);
-    RowData row;
-    row.buf_.reset(new char[header + payload]);
-    char *p = row.buf_.get();
-    const uint32_t n = uint32_t(columns);
-    std::memcpy(p, &n, sizeof n);
-    auto *types = reinterpret_cast<uint8_t *>(p + sizeof n);
-    std::memset(types, 0, header - sizeof n - sizeof(uint32_t) * n);
-    auto *endOffsets = reinterpret_cast<uint32_t *>(p + header - sizeof(uint32_t) * n);
-    char *data = p + header;
+    return RowData::fromCells(cells.data(), n);
+}
+
+// --- packing ---
+
+size_t PackedRow::packedSize(const StoredCell *cells, int columns)
+{
+    const size_t payload = payloadOf(cells, columns);
+    return headerSize(columns, payload > kNarrowLimit) + payload;
+}
+
+void PackedRow::pack(const StoredCell *cells, int columns, char *out)
+{
+    const bool wide = payloadOf(cells, columns) > kNarrowLimit;
+    auto *p = reinterpret_cast<uint8_t *>(out);
+    p[0] = uint8_t(columns & 0xFF);
+    p[1] = uint8_t((columns >> 8) & 0xFF);
+    p[2] = wide ? kWideEnds : 0;
+    uint8_t *types = p + kFixedHeader;
+    std::memset(types, 0, (size_t(columns) + 1) / 2);
+    uint8_t *ends = types + (size_t(columns) + 1) / 2;
+    char *payload = out + headerSize(columns, wide);
     uint32_t at = 0;
     for (int c = 0; c < columns; ++c) {
-        const Cell &cell = cells[c];
-        types[c] = uint8_t(cell.type);
+        const StoredCell &cell = cells[c];
+        types[c / 2] |= uint8_t(uint8_t(cell.type) << (c % 2 * 4));
         switch (cell.type) {
         case StoredType::Null: break;
-        case StoredType::Integer: std::memcpy(data + at, &cell.integer, 8); at += 8; break;
-        case StoredType::Real: std::memcpy(data + at, &cell.real, 8); at += 8; break;
+        case StoredType::Integer: {
+            const size_t n = integerBytes(cell.integer);
+            for (size_t i = 0; i < n; ++i)
+                payload[at + i] = char(uint8_t(uint64_t(cell.integer) >> (8 * i)));
+            at += uint32_t(n);
+            break;
+        }
+        case StoredType::Real: std::memcpy(payload + at, &cell.real, sizeof(double)); at += sizeof(double); break;
         case StoredType::Text: case StoredType::Blob:
             if (!cell.bytes.empty())
-                std::memcpy(data + at, cell.bytes.data(), cell.bytes.size());
+                std::memcpy(payload + at, cell.bytes.data(), cell.bytes.size());
             at += uint32_t(cell.bytes.size());
             break;
         }
-        endOffsets[c] = at;
+        uint8_t *e = ends + size_t(c) * (wide ? 4 : 2);
+        e[0] = uint8_t(at);
+        e[1] = uint8_t(at >> 8);
+        if (wide) {
+            e[2] = uint8_t(at >> 16);
+            e[3] = uint8_t(at >> 24);
+        }
     }
-    return row;
 }
 
-RowData RowData::nulls(int columns)
+void PackedRow::readCells(sqlite3_stmt *stmt, int columns, StoredCell *out)
 {
-    std::vector<Cell> cells(static_cast<size_t>(columns));
-    return pack(cells.data(), columns);
-}
-
-RowData RowData::fromStatement(sqlite3_stmt *stmt, int columns)
-{
-    Cell cells[64];
-    std::vector<Cell> many;
-    Cell *out = cells;
-    if (columns > 64) {
-        many.resize(size_t(columns));
-        out = many.data();
-    }
     for (int c = 0; c < columns; ++c) {
-        Cell &cell = out[c];
-        cell = Cell{};
+        StoredCell &cell = out[c];
+        cell = StoredCell{};
         switch (sqlite3_column_type(stmt, c)) {
         case SQLITE_INTEGER:
             cell.type = StoredType::Integer;
@@ -138,108 +283,46 @@ RowData RowData::fromStatement(sqlite3_stmt *stmt, int columns)
             break;
         }
     }
-    return pack(out, columns);
 }
 
-RowData::Cell RowData::cell(int column) const
+// --- a row of its own ---
+
+RowData &RowData::operator=(const RowData &other)
 {
-    Cell cell;
-    if (!buf_ || column < 0 || column >= columnCount())
-        return cell;
-    const auto *types = reinterpret_cast<const uint8_t *>(buf_.get() + sizeof(uint32_t));
-    cell.type = StoredType(types[column]);
-    const uint32_t *e = ends();
-    const uint32_t begin = column ? e[column - 1] : 0;
-    const char *data = buf_.get() + headerSize() + begin;
-    switch (cell.type) {
-    case StoredType::Null: break;
-    case StoredType::Integer: std::memcpy(&cell.integer, data, 8); break;
-    case StoredType::Real: std::memcpy(&cell.real, data, 8); break;
-    case StoredType::Text: case StoredType::Blob: cell.bytes = std::string_view(data, e[column] - begin); break;
-    }
-    return cell;
+    if (this != &other)
+        *this = copyOf(other.view());
+    return *this;
 }
 
-StoredType RowData::type(int column) const { return cell(column).type; }
-int64_t RowData::integer(int column) const { return cell(column).integer; }
-double RowData::real(int column) const { return cell(column).real; }
-std::string_view RowData::bytes(int column) const { return cell(column).bytes; }
-
-QString RowData::text(int column) const
+RowData RowData::fromCells(const StoredCell *cells, int columns)
 {
-    const Cell c = cell(column);
-    switch (c.type) {
-    case StoredType::Null: return {};
-    case StoredType::Integer: return QString::number(c.integer);
-    case StoredType::Real: return QString::number(c.real, 'g', 15);
-    case StoredType::Text: case StoredType::Blob: return QString::fromUtf8(c.bytes.data(), qsizetype(c.bytes.size()));
-    }
-    return {};
+    RowData row;
+    row.buf_.reset(new char[PackedRow::packedSize(cells, columns)]);
+    PackedRow::pack(cells, columns, row.buf_.get());
+    return row;
 }
 
-QVariant RowData::stored(int column) const
+RowData RowData::nulls(int columns)
 {
-    const Cell c = cell(column);
-    switch (c.type) {
-    case StoredType::Null: return {};
-    case StoredType::Integer: return QVariant(qlonglong(c.integer));
-    case StoredType::Real: return QVariant(c.real);
-    case StoredType::Text: return QString::fromUtf8(c.bytes.data(), qsizetype(c.bytes.size()));
-    case StoredType::Blob: return QByteArray(c.bytes.data(), qsizetype(c.bytes.size()));
-    }
-    return {};
+    const std::vector<StoredCell> cells(static_cast<size_t>(columns));
+    return fromCells(cells.data(), columns);
 }
 
-RowData RowData::with(int column, const QVariant &stored) const
+RowData RowData::fromStatement(sqlite3_stmt *stmt, int columns)
 {
-    const int n = columnCount();
-    std::vector<Cell> cells(static_cast<size_t>(n));
-    for (int c = 0; c < n; ++c)
-        cells[size_t(c)] = cell(c);
-    QByteArray keep; // owns the new cell's bytes until packed
-    if (column >= 0 && column < n) {
-        Cell &target = cells[size_t(column)];
-        target = Cell{};
-        if (stored.isValid() && !stored.isNull()) {
-            switch (stored.typeId()) {
-            case QMetaType::LongLong: case QMetaType::Int: case QMetaType::Bool:
-            case QMetaType::UInt: case QMetaType::ULongLong: case QMetaType::Long: case QMetaType::ULong:
-                target.type = StoredType::Integer;
-                target.integer = stored.toLongLong();
-                break;
-            case QMetaType::Double: case QMetaType::Float:
-                target.type = StoredType::Real;
-                target.real = stored.toDouble();
-                break;
-            case QMetaType::QByteArray:
-                target.type = StoredType::Blob;
-                keep = stored.toByteArray();
-                target.bytes = std::string_view(keep.constData(), size_t(keep.size()));
-                break;
-            default:
-                target.type = StoredType::Text;
-                keep = stored.toString().toUtf8();
-                target.bytes = std::string_view(keep.constData(), size_t(keep.size()));
-                break;
-            }
-        }
-    }
-    return pack(cells.data(), n);
+    std::vector<StoredCell> cells(static_cast<size_t>(columns));
+    PackedRow::readCells(stmt, columns, cells.data());
+    return fromCells(cells.data(), columns);
 }
 
-bool RowData::sameCell(int column, const RowData &other) const
+RowData RowData::copyOf(PackedRow row)
 {
-    const Cell a = cell(column);
-    const Cell b = other.cell(column);
-    if (a.type != b.type)
-        return false;
-    switch (a.type) {
-    case StoredType::Null: return true;
-    case StoredType::Integer: return a.integer == b.integer;
-    case StoredType::Real: return a.real == b.real;
-    case StoredType::Text: case StoredType::Blob: return a.bytes == b.bytes;
+    RowData copy;
+    if (const size_t n = row.byteSize()) {
+        copy.buf_.reset(new char[n]);
+        std::memcpy(copy.buf_.get(), row.data(), n);
     }
-    return false;
+    return copy;
 }
 
 } // namespace data

@@ -1,6 +1,9 @@
-// One row's values as the engine stored them, packed into a single allocation:
-// [column count][type per column][end offset per column][payload]. Text is kept
-// as UTF-8, so a large list costs little more than its text.
+// One row's values as the engine stored them, packed into one run of bytes:
+// [column count: uint16][flags: uint8][type per column: 4 bits][end offset per column:
+// uint16, or uint32 when the payload is larger][payload]. Texts are kept as UTF-8 and
+// integers in as few bytes as they need, so a large list costs little more than its
+// text. PackedRow reads such bytes wherever they live (a dataset keeps its rows in a
+// RowArena); RowData owns the bytes of one row on its own (an edit buffer).
 #pragma once
 
 #include <QVariant>
@@ -14,45 +17,68 @@ namespace data {
 
 enum class StoredType : uint8_t { Null, Integer, Real, Text, Blob };
 
+// One cell as read or to be packed; the bytes of texts and blobs are borrowed.
+struct StoredCell {
+    StoredType type = StoredType::Null;
+    int64_t integer = 0;
+    double real = 0;
+    std::string_view bytes;
+};
+
+// Whether two cells hold the same stored value (the same type and the same value).
+bool sameValue(const StoredCell &a, const StoredCell &b);
+
+class RowData;
+
+class PackedRow {
+public:
+    PackedRow() = default; // no row: no columns
+    explicit PackedRow(const char *bytes) : bytes_(bytes) {}
+
+    int columnCount() const;
+    StoredType type(int column) const { return cell(column).type; }
+    bool isNull(int column) const { return type(column) == StoredType::Null; }
+    int64_t integer(int column) const { return cell(column).integer; } // Integer cells
+    double real(int column) const { return cell(column).real; }         // Real cells
+    std::string_view bytes(int column) const { return cell(column).bytes; } // Text (UTF-8) and Blob cells
+    QString text(int column) const; // any cell as its text; null -> empty
+    // The stored value as a variant: null, qlonglong, double, QString or QByteArray.
+    QVariant stored(int column) const;
+    StoredCell cell(int column) const; // a null cell out of range
+    bool sameCell(int column, PackedRow other) const;
+    // A copy with one cell replaced by a stored value of the variant types above.
+    RowData with(int column, const QVariant &stored) const;
+
+    const char *data() const { return bytes_; }
+    size_t byteSize() const; // 0 for no row
+
+    // Packing: the size `cells` take packed, and packing them into that many bytes.
+    static size_t packedSize(const StoredCell *cells, int columns);
+    static void pack(const StoredCell *cells, int columns, char *out);
+    // The current result row of `stmt` as cells; the bytes are the engine's until it steps.
+    static void readCells(sqlite3_stmt *stmt, int columns, StoredCell *out);
+
+private:
+    const char *bytes_ = nullptr;
+};
+
 class RowData {
 public:
     RowData() = default;
-    RowData(const RowData &other);
+    RowData(const RowData &other) : RowData(copyOf(other.view())) {}
     RowData &operator=(const RowData &other);
     RowData(RowData &&) noexcept = default;
     RowData &operator=(RowData &&) noexcept = default;
 
     static RowData nulls(int columns);
     static RowData fromStatement(sqlite3_stmt *stmt, int columns); // the current result row
+    static RowData fromCells(const StoredCell *cells, int columns);
+    static RowData copyOf(PackedRow row);
 
-    int columnCount() const;
-    StoredType type(int column) const;
-    bool isNull(int column) const { return type(column) == StoredType::Null; }
-    int64_t integer(int column) const;      // Integer cells
-    double real(int column) const;          // Real cells
-    std::string_view bytes(int column) const; // Text (UTF-8) and Blob cells
-    QString text(int column) const;         // any cell as its text; null -> empty
-
-    // The stored value as a variant: null, qlonglong, double, QString or QByteArray.
-    QVariant stored(int column) const;
-    // A copy with one cell replaced by a stored value of the same variant types.
-    RowData with(int column, const QVariant &stored) const;
-    bool sameCell(int column, const RowData &other) const;
-
-    size_t byteSize() const; // the allocation's size
+    PackedRow view() const { return PackedRow(buf_.get()); }
+    operator PackedRow() const { return view(); } // NOLINT: a row owned is read as any packed row
 
 private:
-    struct Cell {
-        StoredType type = StoredType::Null;
-        int64_t integer = 0;
-        double real = 0;
-        std::string_view bytes;
-    };
-    static RowData pack(const Cell *cells, int columns);
-    Cell cell(int column) const;
-    size_t headerSize() const;
-    const uint32_t *ends() const;
-
     std::unique_ptr<char[]> buf_;
 };
 

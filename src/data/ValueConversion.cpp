@@ -8,7 +8,7 @@
 
 namespace data {
 
-QVariant ValueConversion::typed(const RowData &data, int column) const
+QVariant ValueConversion::typed(PackedRow data, int column) const
 {
     const StoredType type = data.type(column);
     if (type == StoredType::Null)
@@ -44,25 +44,39 @@ QVariant ValueConversion::typed(const RowData &data, int column) const
     return data.stored(column); // numbers and untyped values as stored
 }
 
-QString ValueConversion::text(const RowData &data, int column) const
+QString ValueConversion::text(PackedRow data, int column) const
 {
+    const StoredCell cell = data.cell(column);
+    // Dates and yes/no are read from the cell itself, not through a variant: a grid
+    // asks this of every cell it draws or sorts.
     switch (field_.kind) {
-    case FieldKind::Date: case FieldKind::DateTime: case FieldKind::Time: case FieldKind::Boolean:
+    case FieldKind::Date: case FieldKind::DateTime: case FieldKind::Time: {
+        if (cell.type == StoredType::Null)
+            return {};
+        const QString stored = data.text(column);
+        if (field_.kind == FieldKind::Date) {
+            const QDate d = parseStoredDate(stored);
+            return d.isValid() ? programDate(d) : stored;
+        }
+        if (field_.kind == FieldKind::DateTime) {
+            const QDateTime m = parseStoredDateTime(stored);
+            return m.isValid() ? programDateTime(m) : stored;
+        }
+        const QTime t = parseStoredTime(stored);
+        return t.isValid() ? programTime(t) : stored;
+    }
+    case FieldKind::Boolean:
+        if (cell.type == StoredType::Integer || cell.type == StoredType::Real)
+            return (cell.type == StoredType::Integer ? cell.integer != 0 : cell.real != 0) ? QStringLiteral("True")
+                                                                                            : QStringLiteral("False");
         break;
     default:
-        return data.text(column); // texts and numbers read as stored
+        break;
     }
-    const QVariant v = typed(data, column);
-    switch (v.typeId()) {
-    case QMetaType::QDate: return programDate(v.toDate());
-    case QMetaType::QDateTime: return programDateTime(v.toDateTime());
-    case QMetaType::QTime: return programTime(v.toTime());
-    case QMetaType::Bool: return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    default: return data.text(column);
-    }
+    return data.text(column); // texts and numbers read as stored
 }
 
-qint64 ValueConversion::integer(const RowData &data, int column) const
+qint64 ValueConversion::integer(PackedRow data, int column) const
 {
     switch (data.type(column)) {
     case StoredType::Null: return 0;

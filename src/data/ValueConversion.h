@@ -17,13 +17,13 @@ public:
 
     // The cell as the field's kind: qlonglong, QString, QDate, QDateTime, QTime, bool,
     // double; a date or time that does not parse comes as its stored text; null: invalid.
-    QVariant typed(const RowData &data, int column) const;
+    QVariant typed(PackedRow data, int column) const;
     // The cell as shown: the program's date and time patterns, "True"/"False" for
     // yes/no, texts and numbers as stored; null: empty.
-    QString text(const RowData &data, int column) const;
+    QString text(PackedRow data, int column) const;
     // The cell as an integer (reals rounded, text parsed, null 0). Throws DbError when
     // the text is no integer.
-    qint64 integer(const RowData &data, int column) const;
+    qint64 integer(PackedRow data, int column) const;
     // The cell to store for a value the program sets (texts exactly as given, dates in
     // their stored forms, yes/no never null). Throws DbError, naming the field, when the
     // value does not fit the field's kind.

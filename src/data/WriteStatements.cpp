@@ -61,7 +61,7 @@ WriteStatements::Write WriteStatements::remove() const
     return Write{Kind::Delete, QStringLiteral("DELETE FROM %1 WHERE %2=?").arg(table_, key_), {}};
 }
 
-void WriteStatements::bind(Statement &statement, const Write &write, const RowData &values, const RowData &asRead) const
+void WriteStatements::bind(Statement &statement, const Write &write, PackedRow values, PackedRow asRead) const
 {
     int at = 1;
     for (int c : write.columns)

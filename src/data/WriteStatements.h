@@ -40,7 +40,7 @@ public:
     Write remove() const;
     // Binds the written values, then the key (not for an insert), then for an update the
     // values as read. Throws DbError as Statement::bind does.
-    void bind(Statement &statement, const Write &write, const RowData &values, const RowData &asRead) const;
+    void bind(Statement &statement, const Write &write, PackedRow values, PackedRow asRead) const;
 
     QString existsSql() const; // "SELECT 1 ... WHERE key=?"
     // "SELECT <every base column> ... WHERE key=?" with those columns, in order.

@@ -24,7 +24,7 @@ FilterIndex sample()
     FilterIndex index;
     int position = 0;
     for (const QVariant &cell : cells) {
-        index.add(RowData::nulls(1).with(0, cell), 0, position);
+        index.add(RowData::nulls(1).view().with(0, cell), 0, position);
         ++position;
     }
     return index;
