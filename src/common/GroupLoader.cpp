@@ -4,9 +4,7 @@
 #include "controls/GroupTree.h"
 #include "data/Dataset.h"
 
-#include <QHash>
-#include <QSet>
-
+#include <unordered_map>
 #include <vector>
 
 namespace common {
@@ -19,10 +17,21 @@ namespace {
 struct GroupRows {
     std::vector<qint64> ids;
     std::vector<int> nextSibling;
-    QHash<qint64, int> firstChild;
+    std::unordered_map<qint64, int> firstChild;
 
-    int childOf(qint64 parentId) const { return firstChild.value(parentId, -1); }
+    int childOf(qint64 parentId) const
+    {
+        const auto found = firstChild.find(parentId);
+        return found == firstChild.end() ? -1 : found->second;
+    }
 };
+
+// A group id or parent link as the loader takes it: integers as stored, anything
+// else (a link stored as text) as the dataset converts it.
+qint64 linkAt(const data::Dataset &source, int row, int column, const data::StoredCell &cell)
+{
+    return cell.type == data::StoredType::Integer ? cell.integer : source.valueAt(row, column).toLongLong();
+}
 
 GroupRows readGroups(const data::Dataset &source, const QString &tableName)
 {
@@ -35,17 +44,13 @@ GroupRows readGroups(const data::Dataset &source, const QString &tableName)
     groups.firstChild.reserve(rows);
     // Backwards, so that each chain ends up in row order.
     for (int row = rows - 1; row >= 0; --row) {
-        groups.ids[size_t(row)] = source.valueAt(row, idColumn).toLongLong();
-        const QVariant parent = source.valueAt(row, parentColumn);
-        if (parent.isNull())
+        groups.ids[size_t(row)] = linkAt(source, row, idColumn, source.cellAt(row, idColumn));
+        const data::StoredCell parent = source.cellAt(row, parentColumn);
+        if (parent.type == data::StoredType::Null)
             continue;
-        const auto first = groups.firstChild.find(parent.toLongLong());
-        if (first == groups.firstChild.end()) {
-            groups.firstChild.insert(parent.toLongLong(), row);
-        } else {
-            groups.nextSibling[size_t(row)] = *first;
-            *first = row;
-        }
+        int &first = groups.firstChild.try_emplace(linkAt(source, row, parentColumn, parent), -1).first->second;
+        groups.nextSibling[size_t(row)] = first;
+        first = row;
     }
     return groups;
 }
@@ -66,8 +71,8 @@ void addGroupSubtrees(qint64 parentId, const QModelIndex &parentNode, controls::
         int nextRow;
     };
     std::vector<Level> levels{{parentNode, groups.childOf(parentId)}};
-    QSet<qint64> placed{parentId};
-    placed.reserve(int(groups.ids.size()) + 1);
+    // By row: ids are the table's key, so a row placed is its group placed.
+    std::vector<bool> placed(groups.ids.size(), false);
     while (!levels.empty()) {
         Level &level = levels.back();
         const int row = level.nextRow;
@@ -77,9 +82,9 @@ void addGroupSubtrees(qint64 parentId, const QModelIndex &parentNode, controls::
         }
         level.nextRow = groups.nextSibling[size_t(row)];
         const qint64 id = groups.ids[size_t(row)];
-        if (placed.contains(id))
+        if (placed[size_t(row)] || id == parentId)
             continue;
-        placed.insert(id);
+        placed[size_t(row)] = true;
         const QModelIndex node =
             tree.addNode(level.node, source.textAt(row, nameColumn), id, int(controls::TreePicture::ClosedFolder));
         levels.push_back({node, groups.childOf(id)}); // `level` is not used after this

@@ -439,6 +439,11 @@ QString Dataset::textAt(int row, int column) const
     return ValueConversion(field(column)).text(rowData(row), column);
 }
 
+StoredCell Dataset::cellAt(int row, int column) const
+{
+    return rowData(row).cell(column);
+}
+
 QString Dataset::asString(int column) const
 {
     requireOpen();

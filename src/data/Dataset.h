@@ -119,6 +119,9 @@ public:
     // Values of any shown row without moving the cursor (for grids).
     QVariant valueAt(int row, int column) const;
     QString textAt(int row, int column) const;
+    // The cell as the engine stored it, unconverted, for readers of many rows; its
+    // bytes stay valid until the row changes or the dataset closes.
+    StoredCell cellAt(int row, int column) const;
 
     // --- editing ---
     void edit();
