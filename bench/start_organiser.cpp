@@ -1,0 +1,89 @@
+// bench_start_organiser FOLDER: the organiser's own start (what main() runs) on the
+// database file in FOLDER instead of beside the executable. Once the main window is
+// on the screen with its first showing loaded and the event loop is idle, it prints
+// the start report (StartReport.h) with the rows the window shows, and closes as the
+// user would close it.
+#include "BenchFolder.h"
+#include "StartReport.h"
+
+#include "MainWindow.h"
+#include "Organiser.h"
+#include "contacts/ContactLogs.h"
+#include "contacts/ContactsPanel.h"
+#include "controls/GroupTree.h"
+#include "controls/GroupTreeModel.h"
+#include "data/Dataset.h"
+#include "memos/MemoPanel.h"
+
+#include <QApplication>
+#include <QWindow>
+
+#include <cstdio>
+
+namespace {
+
+MainWindow *mainWindow()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (auto *window = qobject_cast<MainWindow *>(widget))
+            return window;
+    return nullptr;
+}
+
+// The nodes below `parent`, at every depth.
+int64_t nodesBelow(const QAbstractItemModel &model, const QModelIndex &parent)
+{
+    int64_t count = 0;
+    for (int row = 0; row < model.rowCount(parent); ++row)
+        count += 1 + nodesBelow(model, model.index(row, 0, parent));
+    return count;
+}
+
+// The groups a tree shows: every node but its root.
+int64_t groupsShown(const controls::GroupTree &tree)
+{
+    return nodesBelow(tree.nodes(), {}) - 1;
+}
+
+// Rows of a list that is open, else none.
+int64_t rowsShown(data::Dataset &list)
+{
+    return list.isOpen() ? list.recordCount() : 0;
+}
+
+bench::StartFigures shownRows()
+{
+    MainWindow &window = *mainWindow();
+    if (!window.databaseOpen()) // the notice of what is wrong instead of the panels
+        return {{"database_open", 0}};
+    contacts::ContactsPanel &contacts = *window.contactsPanel();
+    memos::MemoPanel &memos = *window.memoPanel();
+    return {{"database_open", 1},
+            {"contact_groups", groupsShown(*contacts.tree())},
+            {"contacts", rowsShown(contacts.contactList())},
+            {"calls", rowsShown(contacts.logs().callLog())},
+            {"visits", rowsShown(contacts.logs().visitLog())},
+            {"files", rowsShown(contacts.logs().fileLog())},
+            {"memo_groups", groupsShown(*memos.tree())},
+            {"memos", rowsShown(memos.memoList())}};
+}
+
+bool firstShowingComplete()
+{
+    const MainWindow *window = mainWindow();
+    return window && window->windowHandle() && window->windowHandle()->isExposed();
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
+        return 1;
+    }
+    bench::BenchFolder folder(QString::fromLocal8Bit(argv[1]));
+    const bench::StartReporter reporter(firstShowingComplete, shownRows);
+    return runOrganiser(folder);
+}
