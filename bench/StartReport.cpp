@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QWidget>
+#include <QWindow>
 
 #include <cstdio>
 #include <cstdlib>
@@ -61,6 +62,19 @@ std::optional<StartFigures> parseStartReport(const std::string &line)
     if (!figures.count("idle_ns"))
         return std::nullopt;
     return figures;
+}
+
+std::optional<QString> folderArgument(int argc, char *argv[])
+{
+    if (argc == 2)
+        return QString::fromLocal8Bit(argv[1]);
+    std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
+    return std::nullopt;
+}
+
+bool onScreen(const QWidget *window)
+{
+    return window && window->windowHandle() && window->windowHandle()->isExposed();
 }
 
 StartReporter::StartReporter(std::function<bool()> complete, std::function<StartFigures()> shown)

@@ -9,12 +9,15 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
 #include <string>
+
+class QWidget;
 
 namespace bench {
 
@@ -25,6 +28,13 @@ int64_t monotonicNanoseconds();
 
 // The figures of a report line; none when `line` is not one.
 std::optional<StartFigures> parseStartReport(const std::string &line);
+
+// The one argument, FOLDER, of a program the benchmark spawns; without it, prints the
+// usage and gives none.
+std::optional<QString> folderArgument(int argc, char *argv[]);
+
+// Whether `window` is on the screen (exposed); false for none.
+bool onScreen(const QWidget *window);
 
 // Waits in the process's event loop for the first moment the showing is complete and
 // the loop is about to block, then prints the report and ends the loop (the program

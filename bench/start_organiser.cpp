@@ -16,9 +16,6 @@
 #include "memos/MemoPanel.h"
 
 #include <QApplication>
-#include <QWindow>
-
-#include <cstdio>
 
 namespace {
 
@@ -70,20 +67,18 @@ bench::StartFigures shownRows()
 
 bool firstShowingComplete()
 {
-    const MainWindow *window = mainWindow();
-    return window && window->windowHandle() && window->windowHandle()->isExposed();
+    return bench::onScreen(mainWindow());
 }
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
+    const std::optional<QString> path = bench::folderArgument(argc, argv);
+    if (!path)
         return 1;
-    }
-    bench::BenchFolder folder(QString::fromLocal8Bit(argv[1]));
+    QApplication app(argc, argv);
+    bench::BenchFolder folder(*path);
     const bench::StartReporter reporter(firstShowingComplete, shownRows);
     return runOrganiser(folder);
 }

@@ -13,7 +13,6 @@
 
 #include <QApplication>
 #include <QWidget>
-#include <QWindow>
 
 #include <cstdio>
 #include <cstring>
@@ -82,14 +81,13 @@ bench::StartFigures readFirstShowing(const QString &folder)
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
+    const std::optional<QString> folder = bench::folderArgument(argc, argv);
+    if (!folder)
         return 1;
-    }
+    QApplication app(argc, argv);
     bench::StartFigures shown;
     try {
-        shown = readFirstShowing(QString::fromLocal8Bit(argv[1]));
+        shown = readFirstShowing(*folder);
     } catch (const std::exception &e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
@@ -97,7 +95,6 @@ int main(int argc, char *argv[])
     QWidget window;
     window.setWindowTitle(QStringLiteral("raw"));
     window.showMaximized();
-    const bench::StartReporter reporter([&window] { return window.windowHandle() && window.windowHandle()->isExposed(); },
-                                        [&shown] { return shown; });
+    const bench::StartReporter reporter([&window] { return bench::onScreen(&window); }, [&shown] { return shown; });
     return QApplication::exec();
 }

@@ -84,6 +84,8 @@ print("-" * max(len(line) for line in lines))
 print("\n".join(lines[1:]))
 
 print("\nGrowth checks (time per unit of size; largest / smallest within the limit)")
+if not any(summary["growth_checks"] for summary in results.values()):
+    print("none in the benchmarks run")
 for name, summary in results.items():
     for g in summary["growth_checks"]:
         if "error" in g:
