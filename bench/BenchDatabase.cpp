@@ -240,7 +240,9 @@ void BenchDatabase::fillGroups(sqlite3 *db, const std::string &table, int count)
 {
     // Ten top groups under the root (id 1), then every group in turn gets up to ten
     // subgroups until the count is reached: levels of 10, 100, 1,000, ... groups.
-    Insert insert(db, ("INSERT INTO " + table + " (" + table + "_ID, " + table + "_PAR_ID, " + table + "_NAM) VALUES (?,?,?)").c_str());
+    const std::string sql =
+        "INSERT INTO " + table + " (" + table + "_ID, " + table + "_PAR_ID, " + table + "_NAM) VALUES (?,?,?)";
+    Insert insert(db, sql.c_str());
     TextMaker make;
     for (int k = 0; k < count; ++k) {
         const int parent = k < 10 ? 1 : (k - 10) / 10 + 2;
@@ -291,7 +293,8 @@ void BenchDatabase::fillMemos(sqlite3 *db)
         const std::string moment = (slot == 11 || slot == 12) ? std::string(kStoredReminderMoment)
                                                               : storedMoment(int64_t(i) * 300 + 150);
         // Without memo groups, fifty group ids that no tree shows.
-        const int group = i < contents_.rootMemos ? 1 : contents_.memoGroups > 0 ? 2 + i % contents_.memoGroups : 2 + i % 50;
+        const int groups = contents_.memoGroups > 0 ? contents_.memoGroups : 50;
+        const int group = i < contents_.rootMemos ? 1 : 2 + i % groups;
         insert.integer(i + 1)
             .integer(group)
             .text(make.pick(kMemoTitles) + std::to_string(i % 1000))
