@@ -28,6 +28,10 @@ if [ ${#selected[@]} -eq 0 ]; then
 fi
 
 bash scripts/deps.sh
+if ! command -v python3 >/dev/null; then
+  echo "bench.sh: the table is made with python3, which is not installed" >&2
+  exit 2
+fi
 build="$PWD/build-bench"
 launcher=()
 if command -v ccache >/dev/null; then
