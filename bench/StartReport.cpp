@@ -2,7 +2,7 @@
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
-#include <QMessageBox>
+#include <QLabel>
 #include <QWidget>
 #include <QWindow>
 
@@ -12,19 +12,29 @@
 #include <fstream>
 #include <malloc.h>
 #include <sstream>
-#include <unistd.h>
 
 namespace bench {
 
 namespace {
 
-// The resident set of this process: the second field of /proc/self/statm, in pages.
+// The resident set of this process: the line "VmRSS: N kB" of /proc/self/status.
 int64_t residentBytes()
 {
-    std::ifstream statm("/proc/self/statm");
-    int64_t size = 0, resident = 0;
-    statm >> size >> resident;
-    return resident * sysconf(_SC_PAGESIZE);
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stoll(line.substr(6)) * 1024;
+    return 0;
+}
+
+// What a box says: the texts of its labels.
+QString textOf(const QWidget &box)
+{
+    QStringList texts;
+    for (const QLabel *label : box.findChildren<QLabel *>())
+        if (!label->text().isEmpty())
+            texts << label->text();
+    return texts.isEmpty() ? box.windowTitle() : texts.join(QLatin1Char(' '));
 }
 
 int64_t heapInUseBytes()
@@ -90,8 +100,7 @@ void StartReporter::eventLoopIdle()
         return;
     if (QWidget *box = QApplication::activeModalWidget()) {
         // It waits for an answer nobody gives; what it says is why the start failed.
-        const auto *message = qobject_cast<QMessageBox *>(box);
-        std::fprintf(stderr, "box: %s\n", qPrintable(message ? message->text() : box->windowTitle()));
+        std::fprintf(stderr, "box: %s\n", qPrintable(textOf(*box)));
         std::fflush(stderr);
         std::_Exit(2);
     }
