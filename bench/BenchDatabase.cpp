@@ -182,7 +182,8 @@ BenchDatabase::BenchDatabase(const Contents &contents) : contents_(contents)
     sqlite3 *db = connection_.handle();
     exec(db, "BEGIN");
     fillContacts(db);
-    fillGroups(db);
+    fillGroups(db, "CUSGUP", contents_.groups);
+    fillGroups(db, "NTEGUP", contents_.memoGroups);
     fillTasks(db);
     fillMemos(db);
     fillLogs(db);
@@ -206,8 +207,9 @@ void BenchDatabase::fillContacts(sqlite3 *db)
         lowerPinyin[0] = char(lowerPinyin[0] - 'A' + 'a');
         const std::string birthday = make.date(1950, 2000);
         const std::string localPhone = std::string(city.areaCode) + "-";
+        const bool inRoot = i < contents_.rootContacts || contents_.groups == 0;
         insert.integer(i + 1)
-            .integer(contents_.groups > 0 ? 2 + i % contents_.groups : 1)
+            .integer(inRoot ? 1 : 2 + i % contents_.groups)
             .text(std::string(surname.hanzi) + given.hanzi + (given.hanzi[3] ? "" : make.pick(kGivenNames).hanzi))
             .text(make.number(0, 1) ? "男" : "女")
             .text(std::string(surname.pinyin) + " " + given.pinyin)
@@ -234,13 +236,15 @@ void BenchDatabase::fillContacts(sqlite3 *db)
     }
 }
 
-void BenchDatabase::fillGroups(sqlite3 *db)
+void BenchDatabase::fillGroups(sqlite3 *db, const std::string &table, int count)
 {
     // Ten top groups under the root (id 1), then every group in turn gets up to ten
     // subgroups until the count is reached: levels of 10, 100, 1,000, ... groups.
-    Insert insert(db, "INSERT INTO CUSGUP (CUSGUP_ID, CUSGUP_PAR_ID, CUSGUP_NAM) VALUES (?,?,?)");
+    const std::string sql =
+        "INSERT INTO " + table + " (" + table + "_ID, " + table + "_PAR_ID, " + table + "_NAM) VALUES (?,?,?)";
+    Insert insert(db, sql.c_str());
     TextMaker make;
-    for (int k = 0; k < contents_.groups; ++k) {
+    for (int k = 0; k < count; ++k) {
         const int parent = k < 10 ? 1 : (k - 10) / 10 + 2;
         const std::string name = k < 10 ? std::string(kTopGroups[k])
                                         : make.pick(kRegions) + std::string("第") + std::to_string(k % 10 + 1) + "组";
@@ -288,8 +292,11 @@ void BenchDatabase::fillMemos(sqlite3 *db)
         const bool reminderOn = slot != 12 && i % 5 != 4;
         const std::string moment = (slot == 11 || slot == 12) ? std::string(kStoredReminderMoment)
                                                               : storedMoment(int64_t(i) * 300 + 150);
+        // Without memo groups, fifty group ids that no tree shows.
+        const int groups = contents_.memoGroups > 0 ? contents_.memoGroups : 50;
+        const int group = i < contents_.rootMemos ? 1 : 2 + i % groups;
         insert.integer(i + 1)
-            .integer(2 + i % 50)
+            .integer(group)
             .text(make.pick(kMemoTitles) + std::to_string(i % 1000))
             .text(make.pick(kMemoTexts))
             .integer(reminderOn ? 1 : 0)
@@ -346,6 +353,15 @@ BenchDatabase &loggedDatabase()
 {
     static BenchDatabase database(Contents{100000, 1000, 20000, 20000, 2, 1, 1});
     return database;
+}
+
+Contents startContents()
+{
+    Contents contents{100000, 10000, 100000, 100000, 2, 0, 0};
+    contents.memoGroups = 1000;
+    contents.rootContacts = 20000;
+    contents.rootMemos = 20000;
+    return contents;
 }
 
 BenchDatabase &groupDatabase(int groups)

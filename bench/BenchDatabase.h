@@ -27,6 +27,11 @@ struct Contents {
     int callsPerContact = 0;
     int visitsPerContact = 0;
     int filesPerContact = 0;
+    int memoGroups = 0;   // NTEGUP rows, ids 2..memoGroups+1, a tree under the memo root 1
+    // Contacts 1..rootContacts and memos 1..rootMemos are filed under the root of their
+    // tree, which a start lists; the others are spread over the groups.
+    int rootContacts = 0;
+    int rootMemos = 0;
 };
 
 // The moment the reminder check looks for, in the program's pattern and as stored.
@@ -55,7 +60,8 @@ public:
 
 private:
     void fillContacts(sqlite3 *db);
-    void fillGroups(sqlite3 *db);
+    // `count` rows of a group table (CUSGUP or NTEGUP), ids 2..count+1 under the root 1.
+    void fillGroups(sqlite3 *db, const std::string &table, int count);
     void fillTasks(sqlite3 *db);
     void fillMemos(sqlite3 *db);
     void fillLogs(sqlite3 *db);
@@ -71,6 +77,10 @@ BenchDatabase &largeDatabase();
 // 100,000 contacts with 2 calls, 1 visit and 1 file each, 1,000 groups, 20,000 tasks
 // and 20,000 memos: a whole file of tens of MB, as a long-used database would be.
 BenchDatabase &loggedDatabase();
+// What a long-used file holds when the program starts on it: 100,000 contacts with 2
+// calls each, 10,000 contact groups, 100,000 tasks, 100,000 memos and 1,000 memo
+// groups; 20,000 contacts and 20,000 memos are filed under their tree's root.
+Contents startContents();
 // Only a group tree of `groups` rows; one file per size asked for.
 BenchDatabase &groupDatabase(int groups);
 

@@ -41,6 +41,9 @@ struct Goal {
     double limit;
 };
 
+// Only shown beside the raw figure.
+inline constexpr Goal kNoGoal{Goal::None, 0};
+
 struct Comparison {
     std::string what;
     Figure ours;
@@ -70,8 +73,28 @@ public:
     using ConsoleReporter::ConsoleReporter;
     void ReportRuns(const std::vector<Run> &reports) override;
     void printSummary(std::ostream &out) const;
+    // The same comparisons, growth checks and notes as one JSON object, for tools that
+    // gather the figures of several runs: figures in seconds or bytes, "met" true, false
+    // or null (no goal), "error" instead of figures when a run failed.
+    void writeJson(std::ostream &out) const;
 
 private:
+    struct ComparedFigures {
+        const Comparison *comparison = nullptr;
+        double ours = 0;
+        double raw = 0;
+        std::string missing; // why there are no figures, or empty
+    };
+    struct GrowthFigures {
+        const GrowthCheck *check = nullptr;
+        std::vector<double> perSize; // seconds per unit of size, one per run
+        std::string missing;
+    };
+    // Every declared comparison and growth check with its figures, leaving out those
+    // whose runs were not run at all (another filter, or another executable's).
+    std::vector<ComparedFigures> comparedFigures() const;
+    std::vector<GrowthFigures> growthFigures() const;
+
     struct Result {
         double seconds = 0;                 // real time per iteration
         double cpuSeconds = 0;              // CPU time per iteration

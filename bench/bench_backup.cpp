@@ -4,6 +4,7 @@
 // file and its folder to disk before they count as done and the raw twins do not, so
 // each goal is also shown against the raw twin followed by the same flush.
 #include "BenchDatabase.h"
+#include "BenchFolder.h"
 #include "RawEngine.h"
 #include "Summary.h"
 
@@ -23,7 +24,6 @@
 #include "platform/ByteSource.h"
 #include "platform/FileWriting.h"
 #include "desktop/DesktopShell.h"
-#include "platform/ExecutableFolder.h"
 #include "platform/PlatformError.h"
 #include "desktop/QtFileDialog.h"
 #include "platform/SystemClock.h"
@@ -329,8 +329,6 @@ BENCHMARK(BM_Restore_Plain)->Apply(configure);
 BENCHMARK_CAPTURE(BM_RawRestore, Copy, false)->Apply(configure);
 BENCHMARK_CAPTURE(BM_RawRestore, CopyFlushed, true)->Apply(configure);
 
-constexpr bench::Goal kNoGoal{bench::Goal::None, 0};
-
 const bool declared =
     bench::declareComparison({"plain backup / raw copy", {"BM_Backup/Plain"}, {"BM_RawBackup/Copy"},
                               {bench::Goal::RatioAtMost, 1.5}})
@@ -344,15 +342,15 @@ const bool declared =
                                  {bench::Goal::RatioAtMost, 1.3}})
     && bench::declareComparison({"  the same, CPU time only", {"BM_Backup/Zip", bench::Figure::CpuTime},
                                  {"BM_RawBackup/Zip", bench::Figure::CpuTime}, {bench::Goal::RatioAtMost, 1.3}})
-    && bench::declareComparison({"read-back plain / raw read", {"BM_ReadBack/Plain"}, {"BM_RawReadBack/Read"}, kNoGoal})
+    && bench::declareComparison({"read-back plain / raw read", {"BM_ReadBack/Plain"}, {"BM_RawReadBack/Read"}, bench::kNoGoal})
     && bench::declareComparison({"read-back zip / raw read of the plain file", {"BM_ReadBack/Zip"},
-                                 {"BM_RawReadBack/Read"}, kNoGoal})
+                                 {"BM_RawReadBack/Read"}, bench::kNoGoal})
     && bench::declareComparison({"read-back zip / raw libzip inflate", {"BM_ReadBack/Zip"},
-                                 {"BM_RawReadBack/Inflate"}, kNoGoal})
+                                 {"BM_RawReadBack/Inflate"}, bench::kNoGoal})
     && bench::declareComparison({"restore plain, checked / raw copy + check", {"BM_Restore_Plain"},
-                                 {"BM_RawRestore/Copy"}, kNoGoal})
+                                 {"BM_RawRestore/Copy"}, bench::kNoGoal})
     && bench::declareComparison({"  the same, raw copy flushed", {"BM_Restore_Plain"}, {"BM_RawRestore/CopyFlushed"},
-                                 kNoGoal});
+                                 bench::kNoGoal});
 
 // The restore check's two readings of a file, on the same 95 MB file and the same open
 // handle, so that the key's derivation is in neither: the comparison of its schema with
@@ -395,15 +393,6 @@ const bool schemaComparisonDeclared =
 
 namespace {
 
-class BenchFolder final : public platform::ExecutableFolder {
-public:
-    explicit BenchFolder(QString path) : path_(std::move(path)) {}
-    QString executableFolder() const override { return path_; }
-
-private:
-    QString path_;
-};
-
 // Removes the automatic backups from BAK beside the bench file.
 void removeAutomaticBackups()
 {
@@ -430,7 +419,7 @@ void BM_FirstShowing(benchmark::State &state, bool startBackup)
     platform::QtFileDialog fileDialog;
     platform::DesktopShell shell;
     platform::SystemClock clock;
-    BenchFolder folder(db.folder());
+    bench::BenchFolder folder(db.folder());
     backup::AutomaticBackups automatic(settings, clock, folder, db.connection());
     platform::ProgressMeter progress;
     int startedWithin = 0;
@@ -471,7 +460,7 @@ void BM_AutomaticBackupRun(benchmark::State &state)
     QTemporaryDir settingsFolder;
     backup::BackupSettings settings(settingsFolder.filePath(QStringLiteral("orchidvale.ini")));
     platform::SystemClock clock;
-    BenchFolder folder(db.folder());
+    bench::BenchFolder folder(db.folder());
     backup::AutomaticBackups automatic(settings, clock, folder, db.connection());
     platform::ProgressMeter progress;
     measure(state, [&] { automatic.prepare()(progress); });
@@ -492,8 +481,8 @@ const bool startBackupDeclared =
     bench::declareComparison({"first showing, start backup beside / none", {"BM_FirstShowing/StartBackup"},
                               {"BM_FirstShowing/NoBackup"}, {bench::Goal::RatioAtMost, 1.05}})
     && bench::declareComparison({"  the same, CPU time of the window's thread", {"BM_FirstShowing/StartBackup", bench::Figure::CpuTime},
-                                 {"BM_FirstShowing/NoBackup", bench::Figure::CpuTime}, kNoGoal})
+                                 {"BM_FirstShowing/NoBackup", bench::Figure::CpuTime}, bench::kNoGoal})
     && bench::declareComparison({"automatic backup / zip backup of the button", {"BM_AutomaticBackupRun"},
-                                 {"BM_Backup/Zip"}, kNoGoal});
+                                 {"BM_Backup/Zip"}, bench::kNoGoal});
 
 } // namespace
