@@ -18,8 +18,19 @@ QString programDateTime(const QDateTime &moment)
     return moment.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
 }
 
+namespace {
+
+// A date with its time of day as written, not yet a moment: turning it into one asks
+// the system for the local time zone, which a grid reading thousands of dates cannot
+// afford when it only wants the date.
+struct DateAndTime {
+    QDate date;
+    QTime time;
+    bool isValid() const { return date.isValid() && time.isValid(); }
+};
+
 // year sep month sep day, then optionally hour:minute[:second]; sep is "-" or "/".
-static QDateTime parseDateTimeWith(const QString &text, QChar dateSep)
+DateAndTime parseDateAndTime(const QString &text, QChar dateSep)
 {
     static const QRegularExpression dash(QStringLiteral(
         R"(^\s*(\d{4})-(\d{1,2})-(\d{1,2})(?:[ T](\d{1,2}):(\d{2})(?::(\d{2})(?:\.\d+)?)?)?\s*$)"));
@@ -28,23 +39,27 @@ static QDateTime parseDateTimeWith(const QString &text, QChar dateSep)
     const QRegularExpressionMatch m = (dateSep == QLatin1Char('-') ? dash : slash).match(text);
     if (!m.hasMatch())
         return {};
-    const QDate date(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
-    const QTime time = m.capturedLength(4)
-        ? QTime(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt())
-        : QTime(0, 0);
-    if (!date.isValid() || !time.isValid())
-        return {};
-    return QDateTime(date, time);
+    const DateAndTime parsed{QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt()),
+                             m.capturedLength(4) ? QTime(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt())
+                                                 : QTime(0, 0)};
+    return parsed.isValid() ? parsed : DateAndTime{};
 }
+
+QDateTime momentOf(const DateAndTime &parsed)
+{
+    return parsed.isValid() ? QDateTime(parsed.date, parsed.time) : QDateTime();
+}
+
+} // namespace
 
 QDateTime parseStoredDateTime(const QString &text)
 {
-    return parseDateTimeWith(text, QLatin1Char('-'));
+    return momentOf(parseDateAndTime(text, QLatin1Char('-')));
 }
 
 QDate parseStoredDate(const QString &text)
 {
-    return parseStoredDateTime(text).date();
+    return parseDateAndTime(text, QLatin1Char('-')).date;
 }
 
 QTime parseStoredTime(const QString &text)
@@ -53,13 +68,12 @@ QTime parseStoredTime(const QString &text)
     const QRegularExpressionMatch m = re.match(text);
     if (m.hasMatch())
         return QTime(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
-    const QDateTime moment = parseStoredDateTime(text); // a full date-time also gives its time
-    return moment.isValid() ? moment.time() : QTime();
+    return parseDateAndTime(text, QLatin1Char('-')).time; // a full date-time also gives its time
 }
 
 QDateTime parseProgramDateTime(const QString &text)
 {
-    const QDateTime moment = parseDateTimeWith(text, QLatin1Char('/'));
+    const QDateTime moment = momentOf(parseDateAndTime(text, QLatin1Char('/')));
     return moment.isValid() ? moment : parseStoredDateTime(text);
 }
 
