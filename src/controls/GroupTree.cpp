@@ -9,6 +9,7 @@
 
 #include <QContextMenuEvent>
 #include <QDropEvent>
+#include <QHash>
 #include <QHeaderView>
 #include <QMenu>
 #include <QMetaProperty>
@@ -36,6 +37,27 @@ public:
             QStyledItemDelegate::setModelData(editor, model, index);
     }
 
+    // The tree measures every row in view whenever its geometry changes (showing,
+    // expanding, scrolling); a name is laid out once for as long as the font and the
+    // style stay.
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const QStyle *style = option.widget ? option.widget->style() : nullptr;
+        if (option.font != measuredFont_ || style != measuredStyle_ || sizes_.size() > kMeasuresKept) {
+            sizes_.clear();
+            measuredFont_ = option.font;
+            measuredStyle_ = style;
+        }
+        QString key = index.data(Qt::DisplayRole).toString();
+        key.append(QChar(u'0' + (index.data(GroupTree::ImageIndexRole).toInt() >= 0 ? 1 : 0)));
+        const auto found = sizes_.constFind(key);
+        if (found != sizes_.cend())
+            return *found;
+        const QSize size = QStyledItemDelegate::sizeHint(option, index);
+        sizes_.insert(key, size);
+        return size;
+    }
+
 protected:
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
     {
@@ -51,7 +73,11 @@ protected:
     }
 
 private:
+    static constexpr qsizetype kMeasuresKept = 20000;
     GroupTree *tree_; // owns this delegate
+    mutable QHash<QString, QSize> sizes_; // by name and whether a picture stands beside it
+    mutable QFont measuredFont_;
+    mutable const QStyle *measuredStyle_ = nullptr;
 };
 
 namespace {
