@@ -259,6 +259,39 @@ TEST_F(DatasetTest, TheRowsACloneReadsStayAsTheyAre)
     EXPECT_EQ(children(*copy, 1), QStringList{QStringLiteral("A")});
 }
 
+// A list read again takes the blocks of its last reading, but never while a clone
+// still reads the rows in them; rows changed or deleted before leave nothing behind.
+TEST_F(DatasetTest, AListReadAgainLeavesAClonesRowsAlone)
+{
+    for (const char *row : {"(2,1,'A')", "(3,2,'A1')", "(4,1,'B')"})
+        connection.execute(QStringLiteral("INSERT INTO CUSGUP(CUSGUP_ID,CUSGUP_PAR_ID,CUSGUP_NAM) VALUES") + QLatin1String(row));
+    auto names = [](Dataset &d) {
+        QStringList shown;
+        for (int row = 0; row < d.rowCount(); ++row)
+            shown << d.textAt(row, d.fieldIndex(QStringLiteral("CUSGUP_NAM")));
+        return shown;
+    };
+    Dataset groups(connection, WriteMode::Batch);
+    groups.addSql(QStringLiteral("SELECT * FROM CUSGUP WHERE CUSGUP_ID>1 ORDER BY CUSGUP_ID"));
+    groups.open();
+    auto copy = groups.clone();
+    groups.reopen({QStringLiteral("SELECT * FROM CUSGUP WHERE CUSGUP_ID>2 ORDER BY CUSGUP_ID DESC")});
+    EXPECT_EQ(names(groups), (QStringList{QStringLiteral("B"), QStringLiteral("A1")}));
+    EXPECT_EQ(names(*copy), (QStringList{QStringLiteral("A"), QStringLiteral("A1"), QStringLiteral("B")}));
+    copy.reset();
+
+    groups.moveTo(1);
+    groups.setValue(QStringLiteral("CUSGUP_NAM"), QStringLiteral("甲一"));
+    groups.moveTo(0);
+    groups.deleteRow();
+    groups.writePendingRows();
+    for (int reading = 0; reading < 3; ++reading) {
+        groups.reopen({QStringLiteral("SELECT * FROM CUSGUP WHERE CUSGUP_ID>1 ORDER BY CUSGUP_ID")});
+        EXPECT_EQ(names(groups), (QStringList{QStringLiteral("A"), QStringLiteral("甲一")}));
+        EXPECT_FALSE(groups.hasUnwrittenChanges());
+    }
+}
+
 TEST_F(DatasetTest, DisabledControlsRefreshOnceWhenTheCounterReturnsToZero)
 {
     struct Recorder : DatasetObserver {
