@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QMetaProperty>
 #include <QMimeData>
+#include <QPainter>
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
@@ -56,6 +57,42 @@ public:
         const QSize size = QStyledItemDelegate::sizeHint(option, index);
         sizes_.insert(key, size);
         return size;
+    }
+
+    // The style lays a row's name out twice to paint it (once to place it, once to draw
+    // it); a name on one line beside its picture is drawn here with one layout instead,
+    // where the style puts it. A row with the focus frame, or being edited, is left to
+    // the style.
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem row = option;
+        initStyleOption(&row, index);
+        const QWidget *widget = row.widget;
+        if (!widget || (row.state & (QStyle::State_HasFocus | QStyle::State_Editing)) || row.direction != Qt::LeftToRight
+            || row.decorationPosition != QStyleOptionViewItem::Left || row.text.isEmpty()) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        const QStyle *style = widget->style();
+        const bool fits = row.rect.width() >= sizeHint(option, index).width();
+        const QString text = row.text;
+        row.text.clear();
+        style->drawControl(QStyle::CE_ItemViewItem, &row, painter, widget); // the background and the picture
+        // Where the style begins the name: its left edge does not depend on the name.
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+        const QRect area = style->subElementRect(QStyle::SE_ItemViewItemText, &row, widget);
+        const QRect textRect(area.left() + margin, row.rect.top(), row.rect.right() - margin - (area.left() + margin) + 1,
+                             row.rect.height());
+        QPalette::ColorGroup group = (row.state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
+        if (group == QPalette::Normal && !(row.state & QStyle::State_Active))
+            group = QPalette::Inactive;
+        painter->save();
+        painter->setClipRect(row.rect);
+        painter->setFont(row.font);
+        painter->setPen(row.palette.color(group, (row.state & QStyle::State_Selected) ? QPalette::HighlightedText : QPalette::Text));
+        painter->drawText(textRect, int(row.displayAlignment) | Qt::TextSingleLine,
+                          fits ? text : row.fontMetrics.elidedText(text, row.textElideMode, textRect.width()));
+        painter->restore();
     }
 
 protected:
