@@ -107,8 +107,8 @@ BENCHMARK(BM_GroupTreeWidget_LoadAndShow)->Arg(2500)->Arg(5000)->Arg(10000)->Uni
 BENCHMARK(BM_GroupTreeWidget_Loader)->Arg(2500)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5);
 BENCHMARK(BM_GroupTreeWidget_RawRead)->Arg(2500)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5);
 
-// At each size the ratio to one raw read (goal 3x), then the time per group flat across sizes.
-bool declareAgainstRawRead(const std::string &what, const std::string &benchmark)
+// At each size the ratio to one raw read (at most `limit`), then the time per group flat across sizes.
+bool declareAgainstRawRead(const std::string &what, const std::string &benchmark, double limit)
 {
     const std::vector<std::pair<std::string, std::string>> sizes{{"2500", "2,500"}, {"5000", "5,000"}, {"10000", "10,000"}};
     std::vector<std::string> runs;
@@ -117,13 +117,13 @@ bool declareAgainstRawRead(const std::string &what, const std::string &benchmark
         runs.push_back(benchmark + '/' + arg);
         declared = declared
             && bench::declareComparison({what + ", " + shown + " groups", {runs.back()},
-                                         {"BM_GroupTreeWidget_RawRead/" + arg}, {bench::Goal::RatioAtMost, 3.0}});
+                                         {"BM_GroupTreeWidget_RawRead/" + arg}, {bench::Goal::RatioAtMost, limit}});
     }
     return declared
         && bench::declareGrowthCheck({what + ": time per group at 2,500 / 5,000 / 10,000 groups", runs, {2500, 5000, 10000}, 1.5});
 }
 
-const bool declared = declareAgainstRawRead("group tree widget", "BM_GroupTreeWidget_LoadAndShow")
-    && declareAgainstRawRead("group loader", "BM_GroupTreeWidget_Loader");
+const bool declared = declareAgainstRawRead("group tree widget", "BM_GroupTreeWidget_LoadAndShow", 3.0)
+    && declareAgainstRawRead("group loader", "BM_GroupTreeWidget_Loader", 2.0);
 
 } // namespace

@@ -293,8 +293,8 @@ void Dataset::open()
     while (statement.step()) {
         Row *row = store->records.add();
         row->serial = nextSerial_++;
-        PackedRow::readCells(statement.handle(), columns, cells.data());
-        row->data = store->values.add(cells.data(), columns);
+        const size_t payload = PackedRow::readCells(statement.handle(), columns, cells.data());
+        row->data = store->values.add(cells.data(), columns, payload);
         store->rows.push_back(row);
     }
     store->rows.shrink_to_fit();

@@ -11,10 +11,10 @@ char *RowArena::allocate(size_t bytes)
     return bytes_.take(bytes);
 }
 
-PackedRow RowArena::add(const StoredCell *cells, int columns)
+PackedRow RowArena::add(const StoredCell *cells, int columns, size_t payload)
 {
-    char *at = allocate(PackedRow::packedSize(cells, columns));
-    PackedRow::pack(cells, columns, at);
+    char *at = allocate(PackedRow::packedSize(columns, payload));
+    PackedRow::pack(cells, columns, payload, at);
     return PackedRow(at);
 }
 

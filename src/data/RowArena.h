@@ -72,7 +72,7 @@ private:
 
 class RowArena {
 public:
-    PackedRow add(const StoredCell *cells, int columns);
+    PackedRow add(const StoredCell *cells, int columns, size_t payload); // payload: PackedRow::payloadSize
     PackedRow add(PackedRow row); // a copy of the row's bytes
     void handOverBlocks(RowArena &next) { bytes_.handOverBlocks(next.bytes_); }
 

@@ -64,7 +64,7 @@ int64_t readInteger(const char *at, size_t n)
     return shift ? int64_t(v << shift) >> shift : int64_t(v);
 }
 
-size_t payloadSize(const StoredCell &cell)
+size_t cellPayload(const StoredCell &cell)
 {
     switch (cell.type) {
     case StoredType::Null: return 0;
@@ -73,14 +73,6 @@ size_t payloadSize(const StoredCell &cell)
     case StoredType::Text: case StoredType::Blob: return cell.bytes.size();
     }
     return 0;
-}
-
-size_t payloadOf(const StoredCell *cells, int columns)
-{
-    size_t payload = 0;
-    for (int c = 0; c < columns; ++c)
-        payload += payloadSize(cells[c]);
-    return payload;
 }
 
 size_t headerSize(int columns, bool wide)
@@ -206,15 +198,22 @@ RowData PackedRow::with(int column, const QVariant &stored) const
 
 // --- packing ---
 
-size_t PackedRow::packedSize(const StoredCell *cells, int columns)
+size_t PackedRow::payloadSize(const StoredCell *cells, int columns)
 {
-    const size_t payload = payloadOf(cells, columns);
+    size_t payload = 0;
+    for (int c = 0; c < columns; ++c)
+        payload += cellPayload(cells[c]);
+    return payload;
+}
+
+size_t PackedRow::packedSize(int columns, size_t payload)
+{
     return headerSize(columns, payload > kNarrowLimit) + payload;
 }
 
-void PackedRow::pack(const StoredCell *cells, int columns, char *out)
+void PackedRow::pack(const StoredCell *cells, int columns, size_t payload, char *out)
 {
-    const bool wide = payloadOf(cells, columns) > kNarrowLimit;
+    const bool wide = payload > kNarrowLimit;
     auto *p = reinterpret_cast<uint8_t *>(out);
     p[0] = uint8_t(columns & 0xFF);
     p[1] = uint8_t((columns >> 8) & 0xFF);
@@ -222,7 +221,7 @@ void PackedRow::pack(const StoredCell *cells, int columns, char *out)
     uint8_t *types = p + kFixedHeader;
     std::memset(types, 0, (size_t(columns) + 1) / 2);
     uint8_t *ends = types + (size_t(columns) + 1) / 2;
-    char *payload = out + headerSize(columns, wide);
+    char *values = out + headerSize(columns, wide);
     uint32_t at = 0;
     for (int c = 0; c < columns; ++c) {
         const StoredCell &cell = cells[c];
@@ -232,14 +231,14 @@ void PackedRow::pack(const StoredCell *cells, int columns, char *out)
         case StoredType::Integer: {
             const size_t n = integerBytes(cell.integer);
             for (size_t i = 0; i < n; ++i)
-                payload[at + i] = char(uint8_t(uint64_t(cell.integer) >> (8 * i)));
+                values[at + i] = char(uint8_t(uint64_t(cell.integer) >> (8 * i)));
             at += uint32_t(n);
             break;
         }
-        case StoredType::Real: std::memcpy(payload + at, &cell.real, sizeof(double)); at += sizeof(double); break;
+        case StoredType::Real: std::memcpy(values + at, &cell.real, sizeof(double)); at += sizeof(double); break;
         case StoredType::Text: case StoredType::Blob:
             if (!cell.bytes.empty())
-                std::memcpy(payload + at, cell.bytes.data(), cell.bytes.size());
+                std::memcpy(values + at, cell.bytes.data(), cell.bytes.size());
             at += uint32_t(cell.bytes.size());
             break;
         }
@@ -253,8 +252,9 @@ void PackedRow::pack(const StoredCell *cells, int columns, char *out)
     }
 }
 
-void PackedRow::readCells(sqlite3_stmt *stmt, int columns, StoredCell *out)
+size_t PackedRow::readCells(sqlite3_stmt *stmt, int columns, StoredCell *out)
 {
+    size_t payload = 0;
     for (int c = 0; c < columns; ++c) {
         StoredCell &cell = out[c];
         cell = StoredCell{};
@@ -282,7 +282,9 @@ void PackedRow::readCells(sqlite3_stmt *stmt, int columns, StoredCell *out)
         default:
             break;
         }
+        payload += cellPayload(cell);
     }
+    return payload;
 }
 
 // --- a row of its own ---
@@ -296,9 +298,10 @@ RowData &RowData::operator=(const RowData &other)
 
 RowData RowData::fromCells(const StoredCell *cells, int columns)
 {
+    const size_t payload = PackedRow::payloadSize(cells, columns);
     RowData row;
-    row.buf_.reset(new char[PackedRow::packedSize(cells, columns)]);
-    PackedRow::pack(cells, columns, row.buf_.get());
+    row.buf_.reset(new char[PackedRow::packedSize(columns, payload)]);
+    PackedRow::pack(cells, columns, payload, row.buf_.get());
     return row;
 }
 

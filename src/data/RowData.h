@@ -52,11 +52,14 @@ public:
     const char *data() const { return bytes_; }
     size_t byteSize() const; // 0 for no row
 
-    // Packing: the size `cells` take packed, and packing them into that many bytes.
-    static size_t packedSize(const StoredCell *cells, int columns);
-    static void pack(const StoredCell *cells, int columns, char *out);
-    // The current result row of `stmt` as cells; the bytes are the engine's until it steps.
-    static void readCells(sqlite3_stmt *stmt, int columns, StoredCell *out);
+    // Packing: the payload of `cells` (their bytes without the header), the size they
+    // take packed, and packing them into that many bytes.
+    static size_t payloadSize(const StoredCell *cells, int columns);
+    static size_t packedSize(int columns, size_t payload);
+    static void pack(const StoredCell *cells, int columns, size_t payload, char *out);
+    // The current result row of `stmt` as cells, and their payload; the bytes are the
+    // engine's until it steps.
+    static size_t readCells(sqlite3_stmt *stmt, int columns, StoredCell *out);
 
 private:
     const char *bytes_ = nullptr;

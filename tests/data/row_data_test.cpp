@@ -55,7 +55,7 @@ TEST(PackedRowTest, EveryKindOfCellComesBackAsStored)
     const RowData own = RowData::fromCells(cells.data(), int(cells.size()));
     expectCells(own, cells);
     RowArena arena;
-    expectCells(arena.add(cells.data(), int(cells.size())), cells);
+    expectCells(arena.add(cells.data(), int(cells.size()), PackedRow::payloadSize(cells.data(), int(cells.size()))), cells);
     expectCells(arena.add(own.view()), cells);
     expectCells(RowData::copyOf(own).view(), cells);
 }
@@ -70,7 +70,7 @@ TEST(PackedRowTest, PayloadsAroundSixtyFourKibibytesKeepEveryCell)
         SCOPED_TRACE(size);
         expectCells(own, cells);
         RowArena arena;
-        expectCells(arena.add(cells.data(), int(cells.size())), cells);
+        expectCells(arena.add(cells.data(), int(cells.size()), PackedRow::payloadSize(cells.data(), int(cells.size()))), cells);
     }
 }
 
@@ -98,7 +98,7 @@ TEST(RowArenaTest, EarlierRowsStayWhereTheyAreWhileItGrows)
         texts.push_back(std::string(size_t(i % 1000 == 999 ? 300000 + i : i % 300), char('a' + i % 26)));
     for (int i = 0; i < int(texts.size()); ++i) {
         const StoredCell cells[] = {integerCell(i), textCell(texts[size_t(i)])};
-        rows.push_back(arena.add(cells, 2));
+        rows.push_back(arena.add(cells, 2, PackedRow::payloadSize(cells, 2)));
     }
     for (int i = 0; i < int(rows.size()); ++i) {
         ASSERT_EQ(rows[size_t(i)].integer(0), i);
