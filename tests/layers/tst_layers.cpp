@@ -13,8 +13,8 @@ namespace {
 const QString kRoot = QStringLiteral(ORCHIDVALE_SOURCE_ROOT);
 
 // The folders of src/ and the folders each may include besides its own: app over the
-// modules, the modules over common, common over controls and the store, controls over
-// desktop (the platform's user-interface services), controls, the store and desktop
+// modules, the modules over common, common over controls, the store and the search, controls over
+// desktop (the platform's user-interface services), controls, the store, the search and desktop
 // over data and platform, all of them over errors. The modules never include each
 // other; errors include nothing of ours.
 const QHash<QString, QStringList> &allowedIncludes()
@@ -22,7 +22,8 @@ const QHash<QString, QStringList> &allowedIncludes()
     static const QStringList errors = {QStringLiteral("errors")};
     static const QStringList base = errors + QStringList{QStringLiteral("data"), QStringLiteral("platform")};
     static const QStringList belowControls = base + QStringList{QStringLiteral("desktop")};
-    static const QStringList belowCommon = belowControls + QStringList{QStringLiteral("controls"), QStringLiteral("store")};
+    static const QStringList belowCommon =
+        belowControls + QStringList{QStringLiteral("controls"), QStringLiteral("store"), QStringLiteral("search")};
     static const QStringList belowModules = belowCommon + QStringList{QStringLiteral("common")};
     static const QStringList modules = {QStringLiteral("contacts"), QStringLiteral("work"), QStringLiteral("memos"),
                                         QStringLiteral("reminders"), QStringLiteral("backup")};
@@ -33,6 +34,7 @@ const QHash<QString, QStringList> &allowedIncludes()
         {QStringLiteral("desktop"), errors + QStringList{QStringLiteral("platform")}},
         {QStringLiteral("controls"), belowControls},
         {QStringLiteral("store"), base},
+        {QStringLiteral("search"), base},
         {QStringLiteral("common"), belowCommon},
         {QStringLiteral("contacts"), belowModules},
         {QStringLiteral("work"), belowModules},
@@ -49,7 +51,7 @@ const QHash<QString, QStringList> &allowedIncludes()
 const QStringList &widgetFreeFolders()
 {
     static const QStringList folders = {QStringLiteral("errors"), QStringLiteral("data"), QStringLiteral("store"),
-                                        QStringLiteral("platform")};
+                                        QStringLiteral("search"), QStringLiteral("platform")};
     return folders;
 }
 

@@ -1,0 +1,43 @@
+// Whether a stored text is found by what the user typed, how well, and where: as typed
+// (case, width and traditional or simplified characters aside), and for Chinese names
+// also by pinyin without tones (zhangsan), initials (zs) and their mixes (zhangs, 张s,
+// zhang三), under every reading of each character (重庆 by cq and zq).
+#pragma once
+
+#include "SearchText.h"
+
+#include <QStringView>
+
+namespace search {
+
+// Best first: the order results are ranked in.
+enum class MatchKind {
+    Exact,     // the whole text, as typed
+    Prefix,    // the start of the text, as typed
+    Pinyin,    // from the start, by pinyin (whole readings, or a mix with initials or characters)
+    Initials,  // from the start, by the first letters of the readings
+    Substring, // anywhere else, as typed or by pinyin
+    None,
+};
+
+struct NameMatch {
+    MatchKind kind = MatchKind::None;
+    int begin = 0; // the part matched, in UTF-16 units of the stored text
+    int end = 0;
+
+    explicit operator bool() const { return kind != MatchKind::None; }
+};
+
+// A name, company, subject, title or group name against what was typed.
+NameMatch matchName(const SearchText &stored, const SearchText &typed);
+NameMatch matchName(QStringView stored, QStringView typed);
+
+// A long text (notes): where what was typed occurs as typed, or no match.
+NameMatch matchSubstring(const SearchText &stored, const SearchText &typed);
+
+// A phone number: the typed digits among the stored number's digits, blanks, dashes
+// and a leading +86 aside ("13800000001" finds "138 0000 0001"). Fewer than three
+// typed digits find nothing: they would find almost every number.
+bool phoneMatches(QStringView stored, QStringView typed);
+
+} // namespace search
