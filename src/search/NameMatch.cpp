@@ -63,7 +63,7 @@ NameMatch matchPinyin(const SearchText &stored, const std::u32string &typed, boo
         if (i == 0 || !fromStartOnly)
             arrive(i, 0, int(i), 0);
         const char32_t c = text[i];
-        std::vector<std::string_view> readings;
+        std::span<const std::uint16_t> readings;
         bool readingsLooked = false;
         for (size_t j = 0; j < m; ++j) {
             const PinyinPath path = at(i, j);
@@ -77,7 +77,8 @@ NameMatch matchPinyin(const SearchText &stored, const std::u32string &typed, boo
                 readings = pinyinReadings(c);
                 readingsLooked = true;
             }
-            for (const std::string_view reading : readings) {
+            for (const std::uint16_t id : readings) {
+                const std::string_view reading = pinyinSyllable(id);
                 size_t k = 0;
                 while (k < reading.size() && j + k < m && sameLetter(typed[j + k], reading[k])) {
                     ++k;

@@ -4,7 +4,7 @@
 
 namespace search {
 
-std::vector<std::string_view> pinyinReadings(char32_t character)
+std::span<const std::uint16_t> pinyinReadings(char32_t character)
 {
     using namespace pinyin_data;
     const std::uint32_t *const end = kCharacters + kCharacterCount;
@@ -12,10 +12,7 @@ std::vector<std::string_view> pinyinReadings(char32_t character)
     if (found == end || *found != character)
         return {};
     const auto at = size_t(found - kCharacters);
-    std::vector<std::string_view> readings;
-    for (std::uint32_t i = kFirstReading[at]; i < kFirstReading[at + 1]; ++i)
-        readings.emplace_back(kSyllables[kReadings[i]]);
-    return readings;
+    return {kReadings + kFirstReading[at], kReadings + kFirstReading[at + 1]};
 }
 
 } // namespace search

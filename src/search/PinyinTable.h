@@ -4,8 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string_view>
-#include <vector>
 
 namespace search {
 
@@ -18,7 +18,13 @@ extern const std::uint32_t kFirstReading[]; // kCharacterCount + 1 entries into 
 extern const std::uint16_t kReadings[];
 } // namespace pinyin_data
 
-// The readings of `character`, none for a character that is not Han.
-std::vector<std::string_view> pinyinReadings(char32_t character);
+// The readings of `character` as syllable ids, none for a character that is not Han;
+// the ids stay valid for the program's life.
+std::span<const std::uint16_t> pinyinReadings(char32_t character);
+// The letters of a syllable id.
+inline std::string_view pinyinSyllable(std::uint16_t id)
+{
+    return pinyin_data::kSyllables[id];
+}
 
 } // namespace search

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <ostream>
 #include <string>
+#include <string_view>
+#include <vector>
 
 using search::MatchKind;
 
@@ -72,7 +74,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(PinyinTableTest, HasEveryReadingWithTheCommonOneFirst)
 {
-    const auto readings = search::pinyinReadings(U'重');
+    std::vector<std::string_view> readings;
+    for (const std::uint16_t id : search::pinyinReadings(U'重'))
+        readings.push_back(search::pinyinSyllable(id));
     ASSERT_GE(readings.size(), 2u);
     EXPECT_EQ(readings.front(), "zhong");
     EXPECT_NE(std::find(readings.begin(), readings.end(), "chong"), readings.end());
