@@ -1,0 +1,263 @@
+#include "ShortFieldIndex.h"
+
+#include "PinyinTable.h"
+
+#include "data/Connection.h"
+#include "data/DateText.h"
+#include "data/Statement.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+
+namespace search {
+
+namespace {
+
+std::uint32_t letterBit(char32_t c)
+{
+    return c >= U'a' && c <= U'z' ? std::uint32_t(1) << (c - U'a') : 0;
+}
+
+// The letters a field can be found by at a character's start: its own Latin letters and
+// the first letter of every reading of its Han characters.
+std::uint32_t lettersOf(const std::u32string &folded)
+{
+    std::uint32_t letters = 0;
+    for (const char32_t c : folded) {
+        letters |= letterBit(c);
+        if (c >= 0x2E80)
+            for (const std::uint16_t id : pinyinReadings(c))
+                letters |= letterBit(char32_t(pinyinSyllable(id).front()));
+    }
+    return letters;
+}
+
+// Where the `digit`-th digit of `text` stands (its length for one past the last).
+int positionOfDigit(const QString &text, qsizetype digit)
+{
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (text[i].isDigit() && digit-- == 0)
+            return int(i);
+    return int(text.size());
+}
+
+} // namespace
+
+void ShortFieldIndex::put(ItemKind kind, qint64 id, int field, const QString &text, bool phone)
+{
+    dropNarrowing();
+    std::vector<size_t> &own = items_[itemKey(kind, id)];
+    const auto existing = std::find_if(own.begin(), own.end(), [&](size_t at) { return fields_[at].field == field; });
+    if (text.trimmed().isEmpty()) {
+        if (existing != own.end()) {
+            fields_[*existing] = Field{kind, id, field, false, false, 0, {}, {}, {}};
+            free_.push_back(*existing);
+            own.erase(existing);
+        }
+        return;
+    }
+    Field stored{kind, id, field, phone, true, 0, text, foldForSearch(text), phone ? phoneDigits(text) : QString()};
+    stored.letters = lettersOf(stored.folded.folded);
+    if (existing != own.end()) {
+        fields_[*existing] = std::move(stored);
+        return;
+    }
+    size_t at = fields_.size();
+    if (!free_.empty()) {
+        at = free_.back();
+        free_.pop_back();
+        fields_[at] = std::move(stored);
+    } else {
+        fields_.push_back(std::move(stored));
+    }
+    own.push_back(at);
+}
+
+void ShortFieldIndex::remove(ItemKind kind, qint64 id)
+{
+    dropNarrowing();
+    const auto found = items_.find(itemKey(kind, id));
+    if (found == items_.end())
+        return;
+    for (const size_t at : found->second) {
+        fields_[at] = Field{kind, id, 0, false, false, 0, {}, {}, {}};
+        free_.push_back(at);
+    }
+    items_.erase(found);
+    touched_.erase(itemKey(kind, id));
+}
+
+void ShortFieldIndex::setTouched(ItemKind kind, qint64 id, qint64 touched)
+{
+    if (touched > 0)
+        touched_[itemKey(kind, id)] = touched;
+    else
+        touched_.erase(itemKey(kind, id));
+}
+
+NameMatch ShortFieldIndex::matchField(const Field &field, const SearchText &typed, const QString &typedDigits) const
+{
+    if (!field.phone)
+        return matchName(field.folded, typed);
+    if (typedDigits.size() < 3)
+        return {};
+    const qsizetype at = field.digits.indexOf(typedDigits);
+    if (at < 0)
+        return {};
+    // The digits a leading +86 or 0086 took off the number come before the first one kept.
+    const qsizetype dropped = qsizetype(std::count_if(field.text.begin(), field.text.end(), [](QChar c) { return c.isDigit(); }))
+        - field.digits.size();
+    const MatchKind kind = at > 0 ? MatchKind::Substring
+        : typedDigits.size() == field.digits.size() ? MatchKind::Exact : MatchKind::Prefix;
+    return {kind, positionOfDigit(field.text, dropped + at), positionOfDigit(field.text, dropped + at + typedDigits.size() - 1) + 1};
+}
+
+std::vector<SearchHit> ShortFieldIndex::find(QStringView typed, size_t limit)
+{
+    const SearchText key = foldForSearch(typed);
+    const auto first = std::find_if(key.folded.begin(), key.folded.end(), [](char32_t c) { return !QChar::isSpace(c); });
+    if (first == key.folded.end()) {
+        dropNarrowing();
+        return {};
+    }
+    const std::uint32_t needed = letterBit(*first);
+    const QString digits = phoneDigits(typed);
+
+    // A text typed on from the last one can only match where the last one did.
+    const bool narrowed = narrowing_ && typed.startsWith(lastTyped_);
+    std::vector<size_t> all;
+    if (!narrowed) {
+        all.reserve(fields_.size());
+        for (size_t at = 0; at < fields_.size(); ++at)
+            if (fields_[at].live)
+                all.push_back(at);
+    }
+    const std::vector<size_t> &candidates = narrowed ? lastMatched_ : all;
+
+    std::vector<size_t> matched;
+    std::unordered_map<std::uint64_t, SearchHit> best;
+    for (const size_t at : candidates) {
+        const Field &field = fields_[at];
+        if (needed && !field.phone && !(field.letters & needed))
+            continue;
+        const NameMatch match = matchField(field, key, digits);
+        if (!match)
+            continue;
+        matched.push_back(at);
+        const std::uint64_t item = itemKey(field.kind, field.id);
+        const auto [slot, added] = best.try_emplace(item, SearchHit{field.kind, field.id, field.text, match, 0});
+        if (!added && int(match.kind) < int(slot->second.match.kind))
+            slot->second = SearchHit{field.kind, field.id, field.text, match, 0};
+    }
+    lastTyped_ = typed.toString();
+    lastMatched_ = std::move(matched);
+    narrowing_ = true;
+
+    std::vector<SearchHit> hits;
+    hits.reserve(best.size());
+    for (auto &[item, hit] : best) {
+        const auto touched = touched_.find(item);
+        hit.touched = touched == touched_.end() ? 0 : touched->second;
+        hits.push_back(std::move(hit));
+    }
+    const auto better = [](const SearchHit &a, const SearchHit &b) {
+        if (a.match.kind != b.match.kind)
+            return int(a.match.kind) < int(b.match.kind);
+        if (a.touched != b.touched)
+            return a.touched > b.touched;
+        if (a.kind != b.kind)
+            return int(a.kind) < int(b.kind);
+        return a.id < b.id;
+    };
+    if (hits.size() > limit) {
+        std::partial_sort(hits.begin(), hits.begin() + std::ptrdiff_t(limit), hits.end(), better);
+        hits.resize(limit);
+    } else {
+        std::sort(hits.begin(), hits.end(), better);
+    }
+    return hits;
+}
+
+size_t ShortFieldIndex::textBytes() const
+{
+    size_t bytes = 0;
+    for (const Field &field : fields_)
+        if (field.live)
+            bytes += size_t(field.text.size()) * 2 + field.folded.folded.size() * 4 + field.folded.source.size() * 4
+                + size_t(field.digits.size()) * 2;
+    return bytes;
+}
+
+void ShortFieldIndex::dropNarrowing()
+{
+    narrowing_ = false;
+    lastTyped_.clear();
+    lastMatched_.clear();
+}
+
+namespace {
+
+QString columnText(sqlite3_stmt *row, int column)
+{
+    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(row, column));
+    return text ? QString::fromUtf8(text, sqlite3_column_bytes(row, column)) : QString();
+}
+
+// A stored date or date-time as seconds since the epoch, read as UTC (only the order
+// matters); 0 when it is none.
+qint64 touchOf(const QString &stored)
+{
+    const QDate day = data::parseStoredDate(stored);
+    if (!day.isValid())
+        return 0;
+    const QTime time = data::parseStoredTime(stored);
+    return (day.toJulianDay() - QDate(1970, 1, 1).toJulianDay()) * 86400 + (time.isValid() ? time.msecsSinceStartOfDay() / 1000 : 0);
+}
+
+struct ShortFields {
+    ItemKind kind;
+    const char *sql;   // the id first, then the fields, then (optionally) the touch
+    int phoneFrom;     // the first column that holds a phone number; -1: none
+    bool lastIsTouch;
+};
+
+} // namespace
+
+ShortFieldIndex readShortFields(data::Connection &connection)
+{
+    static const ShortFields tables[] = {
+        {ItemKind::Contact,
+         "SELECT CUSHF_CDE, CUSHF_NAM, CUSHF_ENG_NAM, CUSHF_INC, CUSHF_MOB, CUSHF_INC_TEL, CUSHF_INC_FAX, CUSHF_INC_HOME FROM CUSHF",
+         4, false},
+        {ItemKind::Visit, "SELECT CUSVST_ID, CUSVST_ME, CUSVST_HE, CUSVST_DTE FROM CUSVST", -1, true},
+        {ItemKind::File, "SELECT CUSFLE_ID, CUSFLE_FILE_NAM FROM CUSFLE", -1, false},
+        {ItemKind::Task, "SELECT WRKHF_ID, WRKHF_ITEM, WRKHF_NOTE_DTE FROM WRKHF", -1, true},
+        {ItemKind::Memo, "SELECT NTE_ID, NTE_TITLE, NTE_NOT_DTE FROM NTE", -1, true},
+        {ItemKind::ContactGroup, "SELECT CUSGUP_ID, CUSGUP_NAM FROM CUSGUP", -1, false},
+        {ItemKind::MemoGroup, "SELECT NTEGUP_ID, NTEGUP_NAM FROM NTEGUP", -1, false},
+    };
+    ShortFieldIndex index;
+    for (const ShortFields &table : tables) {
+        data::Statement rows(connection.handle(), QString::fromLatin1(table.sql));
+        const int columns = rows.columnCount();
+        const int fields = table.lastIsTouch ? columns - 1 : columns;
+        while (rows.step()) {
+            const qint64 id = sqlite3_column_int64(rows.handle(), 0);
+            for (int column = 1; column < fields; ++column)
+                index.put(table.kind, id, column, columnText(rows.handle(), column),
+                          table.phoneFrom >= 0 && column >= table.phoneFrom);
+            if (table.lastIsTouch)
+                index.setTouched(table.kind, id, touchOf(columnText(rows.handle(), columns - 1)));
+        }
+    }
+    // A contact was last touched by its latest call or visit.
+    data::Statement latest(connection.handle(),
+                           QStringLiteral("SELECT CDE, MAX(DTE) FROM (SELECT CUSCAL_CDE AS CDE, CUSCAL_DTE AS DTE FROM CUSCAL "
+                                          "UNION ALL SELECT CUSVST_CDE, CUSVST_DTE FROM CUSVST) GROUP BY CDE"));
+    while (latest.step())
+        index.setTouched(ItemKind::Contact, sqlite3_column_int64(latest.handle(), 0), touchOf(columnText(latest.handle(), 1)));
+    return index;
+}
+
+} // namespace search
