@@ -21,13 +21,7 @@ bool skippable(char32_t c)
     return c < 0x10000 ? (QChar::isSpace(c) || QChar::isPunct(c) || QChar::isSymbol(c)) : false;
 }
 
-// What was typed without blanks: "zhang san" is typed for 张三 as well.
-std::u32string withoutBlanks(const std::u32string &typed)
-{
-    std::u32string out;
-    std::copy_if(typed.begin(), typed.end(), std::back_inserter(out), [](char32_t c) { return !QChar::isSpace(c); });
-    return out;
-}
+constexpr qsizetype kFewestPhoneDigits = 3;
 
 // A typed u stands for ü (stored as v) too: lu finds 吕 as lv does.
 bool sameLetter(char32_t typed, char reading)
@@ -51,7 +45,9 @@ NameMatch matchPinyin(const SearchText &stored, const std::u32string &typed, boo
     const size_t m = typed.size();
     if (m == 0 || n == 0)
         return {};
-    std::vector<PinyinPath> reach((n + 1) * (m + 1));
+    // One table of paths per thread, reused: a search walks hundreds of thousands of names.
+    thread_local std::vector<PinyinPath> reach;
+    reach.assign((n + 1) * (m + 1), PinyinPath{});
     const auto at = [&](size_t i, size_t j) -> PinyinPath & { return reach[i * (m + 1) + j]; };
     const auto arrive = [&](size_t i, size_t j, int start, unsigned char flags) {
         PinyinPath &path = at(i, j);
@@ -99,10 +95,10 @@ NameMatch matchPinyin(const SearchText &stored, const std::u32string &typed, boo
     return {};
 }
 
-NameMatch literalMatch(const SearchText &stored, const SearchText &typed)
+NameMatch literalMatch(const SearchText &stored, const TypedText &typed)
 {
     const std::u32string &text = stored.folded;
-    const std::u32string &key = typed.folded;
+    const std::u32string &key = typed.folded.folded;
     if (key.empty())
         return {};
     const size_t found = text.find(key);
@@ -114,25 +110,31 @@ NameMatch literalMatch(const SearchText &stored, const SearchText &typed)
 
 } // namespace
 
-NameMatch matchName(const SearchText &stored, const SearchText &typed)
+TypedText::TypedText(QStringView typed)
+    : folded(foldForSearch(typed)), digits(phoneDigits(typed))
+{
+    std::copy_if(folded.folded.begin(), folded.folded.end(), std::back_inserter(joined),
+                 [](char32_t c) { return !QChar::isSpace(c); });
+}
+
+NameMatch matchName(const SearchText &stored, const TypedText &typed)
 {
     const NameMatch literal = literalMatch(stored, typed);
     if (literal.kind == MatchKind::Exact || literal.kind == MatchKind::Prefix)
         return literal;
-    const std::u32string key = withoutBlanks(typed.folded);
-    if (const NameMatch fromStart = matchPinyin(stored, key, true))
+    if (const NameMatch fromStart = matchPinyin(stored, typed.joined, true))
         return fromStart;
     if (literal)
         return literal;
-    return matchPinyin(stored, key, false);
+    return matchPinyin(stored, typed.joined, false);
 }
 
 NameMatch matchName(QStringView stored, QStringView typed)
 {
-    return matchName(foldForSearch(stored), foldForSearch(typed));
+    return matchName(foldForSearch(stored), TypedText(typed));
 }
 
-NameMatch matchSubstring(const SearchText &stored, const SearchText &typed)
+NameMatch matchSubstring(const SearchText &stored, const TypedText &typed)
 {
     NameMatch found = literalMatch(stored, typed);
     if (found)
@@ -140,10 +142,36 @@ NameMatch matchSubstring(const SearchText &stored, const SearchText &typed)
     return found;
 }
 
-bool phoneMatches(QStringView stored, QStringView typed)
+NameMatch matchPhone(QStringView stored, QStringView storedDigits, const TypedText &typed)
 {
-    const QString key = phoneDigits(typed);
-    return key.size() >= 3 && phoneDigits(stored).contains(key);
+    if (typed.digits.size() < kFewestPhoneDigits)
+        return {};
+    const qsizetype at = storedDigits.indexOf(typed.digits);
+    if (at < 0)
+        return {};
+    // Where the n-th digit of the number as stored stands (its length past the last);
+    // the digits a leading +86 or 0086 took off come before the first one kept.
+    const auto positionOfDigit = [stored](qsizetype digit) {
+        for (qsizetype i = 0; i < stored.size(); ++i)
+            if (stored[i].isDigit() && digit-- == 0)
+                return int(i);
+        return int(stored.size());
+    };
+    const qsizetype dropped = qsizetype(std::count_if(stored.begin(), stored.end(), [](QChar c) { return c.isDigit(); }))
+        - storedDigits.size();
+    const MatchKind kind = at > 0 ? MatchKind::Substring
+        : typed.digits.size() == storedDigits.size() ? MatchKind::Exact : MatchKind::Prefix;
+    return {kind, positionOfDigit(dropped + at), positionOfDigit(dropped + at + typed.digits.size() - 1) + 1};
+}
+
+NameMatch matchPhone(QStringView stored, QStringView typed)
+{
+    return matchPhone(stored, phoneDigits(stored), TypedText(typed));
+}
+
+bool phoneHitsNarrow(const TypedText &before, const TypedText &after)
+{
+    return before.digits.size() >= kFewestPhoneDigits || after.digits.size() < kFewestPhoneDigits;
 }
 
 } // namespace search

@@ -6,7 +6,10 @@
 
 #include "SearchText.h"
 
+#include <QString>
 #include <QStringView>
+
+#include <string>
 
 namespace search {
 
@@ -28,16 +31,30 @@ struct NameMatch {
     explicit operator bool() const { return kind != MatchKind::None; }
 };
 
+// What the user typed, made ready once for matching against many stored texts.
+struct TypedText {
+    explicit TypedText(QStringView typed);
+
+    SearchText folded;
+    std::u32string joined; // folded, without blanks: "zhang san" is typed for 张三 as well
+    QString digits;        // its phone digits
+};
+
 // A name, company, subject, title or group name against what was typed.
-NameMatch matchName(const SearchText &stored, const SearchText &typed);
+NameMatch matchName(const SearchText &stored, const TypedText &typed);
 NameMatch matchName(QStringView stored, QStringView typed);
 
 // A long text (notes): where what was typed occurs as typed, or no match.
-NameMatch matchSubstring(const SearchText &stored, const SearchText &typed);
+NameMatch matchSubstring(const SearchText &stored, const TypedText &typed);
 
-// A phone number: the typed digits among the stored number's digits, blanks, dashes
-// and a leading +86 aside ("13800000001" finds "138 0000 0001"). Fewer than three
-// typed digits find nothing: they would find almost every number.
-bool phoneMatches(QStringView stored, QStringView typed);
+// A phone number: the typed digits among the stored number's digits (`storedDigits`,
+// its phoneDigits()), blanks, dashes and a leading +86 aside ("13800000001" finds
+// "138 0000 0001"), marked in the number as stored. Fewer than three typed digits find
+// nothing: they would find almost every number.
+NameMatch matchPhone(QStringView stored, QStringView storedDigits, const TypedText &typed);
+NameMatch matchPhone(QStringView stored, QStringView typed);
+// Whether every phone number `after` (typed on from `before`) finds, `before` found
+// too: not when `before` had too few digits to find any and `after` has enough.
+bool phoneHitsNarrow(const TypedText &before, const TypedText &after);
 
 } // namespace search

@@ -33,30 +33,28 @@ std::uint32_t lettersOf(const std::u32string &folded)
     return letters;
 }
 
-// Where the `digit`-th digit of `text` stands (its length for one past the last).
-int positionOfDigit(const QString &text, qsizetype digit)
-{
-    for (qsizetype i = 0; i < text.size(); ++i)
-        if (text[i].isDigit() && digit-- == 0)
-            return int(i);
-    return int(text.size());
-}
-
 } // namespace
 
 void ShortFieldIndex::put(ItemKind kind, qint64 id, int field, const QString &text, bool phone)
 {
     dropNarrowing();
-    std::vector<size_t> &own = items_[itemKey(kind, id)];
-    const auto existing = std::find_if(own.begin(), own.end(), [&](size_t at) { return fields_[at].field == field; });
     if (text.trimmed().isEmpty()) {
+        const auto item = items_.find(itemKey(kind, id));
+        if (item == items_.end())
+            return;
+        std::vector<size_t> &own = item->second;
+        const auto existing = std::find_if(own.begin(), own.end(), [&](size_t at) { return fields_[at].field == field; });
         if (existing != own.end()) {
             fields_[*existing] = Field{kind, id, field, false, false, 0, {}, {}, {}};
             free_.push_back(*existing);
             own.erase(existing);
         }
+        if (own.empty())
+            items_.erase(item);
         return;
     }
+    std::vector<size_t> &own = items_[itemKey(kind, id)];
+    const auto existing = std::find_if(own.begin(), own.end(), [&](size_t at) { return fields_[at].field == field; });
     Field stored{kind, id, field, phone, true, 0, text, foldForSearch(text), phone ? phoneDigits(text) : QString()};
     stored.letters = lettersOf(stored.folded.folded);
     if (existing != own.end()) {
@@ -96,59 +94,40 @@ void ShortFieldIndex::setTouched(ItemKind kind, qint64 id, qint64 touched)
         touched_.erase(itemKey(kind, id));
 }
 
-NameMatch ShortFieldIndex::matchField(const Field &field, const SearchText &typed, const QString &typedDigits) const
-{
-    if (!field.phone)
-        return matchName(field.folded, typed);
-    if (typedDigits.size() < 3)
-        return {};
-    const qsizetype at = field.digits.indexOf(typedDigits);
-    if (at < 0)
-        return {};
-    // The digits a leading +86 or 0086 took off the number come before the first one kept.
-    const qsizetype dropped = qsizetype(std::count_if(field.text.begin(), field.text.end(), [](QChar c) { return c.isDigit(); }))
-        - field.digits.size();
-    const MatchKind kind = at > 0 ? MatchKind::Substring
-        : typedDigits.size() == field.digits.size() ? MatchKind::Exact : MatchKind::Prefix;
-    return {kind, positionOfDigit(field.text, dropped + at), positionOfDigit(field.text, dropped + at + typedDigits.size() - 1) + 1};
-}
-
 std::vector<SearchHit> ShortFieldIndex::find(QStringView typed, size_t limit)
 {
-    const SearchText key = foldForSearch(typed);
-    const auto first = std::find_if(key.folded.begin(), key.folded.end(), [](char32_t c) { return !QChar::isSpace(c); });
-    if (first == key.folded.end()) {
+    const TypedText key(typed);
+    if (key.joined.empty()) {
         dropNarrowing();
         return {};
     }
-    const std::uint32_t needed = letterBit(*first);
-    const QString digits = phoneDigits(typed);
+    const std::uint32_t needed = letterBit(key.joined.front());
 
-    // A text typed on from the last one can only match where the last one did.
-    const bool narrowed = narrowing_ && typed.startsWith(lastTyped_);
-    std::vector<size_t> all;
-    if (!narrowed) {
-        all.reserve(fields_.size());
-        for (size_t at = 0; at < fields_.size(); ++at)
-            if (fields_[at].live)
-                all.push_back(at);
-    }
-    const std::vector<size_t> &candidates = narrowed ? lastMatched_ : all;
-
+    // A text typed on from the last one can only match where the last one did (phone
+    // numbers too, unless the last one had too few digits to find any).
+    const bool narrowed = narrowing_ && typed.startsWith(lastTyped_) && phoneHitsNarrow(TypedText(lastTyped_), key);
     std::vector<size_t> matched;
     std::unordered_map<std::uint64_t, SearchHit> best;
-    for (const size_t at : candidates) {
+    const auto consider = [&](size_t at) {
         const Field &field = fields_[at];
-        if (needed && !field.phone && !(field.letters & needed))
-            continue;
-        const NameMatch match = matchField(field, key, digits);
+        if (!field.phone && needed && !(field.letters & needed))
+            return;
+        const NameMatch match = field.phone ? matchPhone(field.text, field.digits, key) : matchName(field.folded, key);
         if (!match)
-            continue;
+            return;
         matched.push_back(at);
         const std::uint64_t item = itemKey(field.kind, field.id);
         const auto [slot, added] = best.try_emplace(item, SearchHit{field.kind, field.id, field.text, match, 0});
         if (!added && int(match.kind) < int(slot->second.match.kind))
             slot->second = SearchHit{field.kind, field.id, field.text, match, 0};
+    };
+    if (narrowed) {
+        for (const size_t at : lastMatched_)
+            consider(at);
+    } else {
+        for (size_t at = 0; at < fields_.size(); ++at)
+            if (fields_[at].live)
+                consider(at);
     }
     lastTyped_ = typed.toString();
     lastMatched_ = std::move(matched);

@@ -62,7 +62,6 @@ private:
     };
 
     static std::uint64_t itemKey(ItemKind kind, qint64 id) { return (std::uint64_t(kind) << 56) ^ std::uint64_t(id); }
-    NameMatch matchField(const Field &field, const SearchText &typed, const QString &typedDigits) const;
     void dropNarrowing();
 
     std::vector<Field> fields_;

@@ -87,8 +87,8 @@ TEST(PinyinTableTest, HasEveryReadingWithTheCommonOneFirst)
 TEST(NameMatchTest, LongTextsMatchAsTypedOnly)
 {
     const search::SearchText notes = search::foldForSearch(u"下周去上海拜访张经理，带合同");
-    EXPECT_EQ(int(search::matchSubstring(notes, search::foldForSearch(u"张经理")).kind), int(MatchKind::Substring));
-    EXPECT_FALSE(search::matchSubstring(notes, search::foldForSearch(u"zjl")));
+    EXPECT_EQ(int(search::matchSubstring(notes, search::TypedText(u"张经理")).kind), int(MatchKind::Substring));
+    EXPECT_FALSE(search::matchSubstring(notes, search::TypedText(u"zjl")));
 }
 
 TEST(PhoneMatchTest, IgnoresBlanksDashesAndTheCountryCode)
@@ -102,7 +102,7 @@ TEST(PhoneMatchTest, IgnoresBlanksDashesAndTheCountryCode)
                            Phone{u"0086 13800000001", u"138 0000", true}, Phone{u"(010) 6552-1234", u"65521234", true},
                            Phone{u"+86 138-0000-0001", u"8613800000001", false}, Phone{u"13800000001", u"13", false},
                            Phone{u"１３８００００００01", u"13800000001", true}, Phone{u"13800000001", u"", false}})
-        EXPECT_EQ(search::phoneMatches(QStringView(p.stored), QStringView(p.typed)), p.found)
+        EXPECT_EQ(bool(search::matchPhone(QStringView(p.stored), QStringView(p.typed))), p.found)
             << QString::fromUtf16(p.stored).toStdString() << " / " << QString::fromUtf16(p.typed).toStdString();
 }
 

@@ -96,6 +96,18 @@ TEST(ShortFieldIndexTest, ChangesShowAtTheNextSearchAlsoWhileTypingOn)
     EXPECT_EQ(found(index, u"zl"), std::vector<std::string>{item(ItemKind::Contact, 1)});
 }
 
+// Two digits find no phone number, so typing on from them searches every number again.
+TEST(ShortFieldIndexTest, APhoneNumberTypedDigitByDigitIsFound)
+{
+    ShortFieldIndex index;
+    index.put(ItemKind::Contact, 1, 4, QStringLiteral("+86 138-0000-0001"), true);
+    index.put(ItemKind::Contact, 2, 1, QStringLiteral("13号仓库"));
+    EXPECT_EQ(found(index, u"1"), std::vector<std::string>{item(ItemKind::Contact, 2)});
+    EXPECT_EQ(found(index, u"13"), std::vector<std::string>{item(ItemKind::Contact, 2)});
+    EXPECT_EQ(found(index, u"138"), std::vector<std::string>{item(ItemKind::Contact, 1)});
+    EXPECT_EQ(found(index, u"13800"), std::vector<std::string>{item(ItemKind::Contact, 1)});
+}
+
 TEST(ShortFieldIndexTest, AnItemIsListedOnceByItsBestField)
 {
     ShortFieldIndex index;
