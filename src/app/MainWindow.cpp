@@ -22,6 +22,9 @@
 #include "platform/RunningCopies.h"
 #include "desktop/Shell.h"
 #include "platform/Termination.h"
+#include "quicksearch/FoundList.h"
+#include "quicksearch/QuickSearchBox.h"
+#include "search/QuickSearch.h"
 #include "reminders/ReminderWindow.h"
 #include "work/WorkPanel.h"
 
@@ -32,6 +35,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScopeGuard>
+#include <QShortcut>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -61,6 +65,7 @@ MainWindow::MainWindow(Services services, QWidget *parent)
     font.setFamilies(controls::songFamilies());
     font.setPointSize(9);
     setFont(font);
+    quickSearch_ = std::make_unique<search::QuickSearch>(connection_);
     buildLayout();
     openDatabaseAndBuildScreens();
     controls::EnterKeyRule::follow(this);
@@ -133,6 +138,17 @@ void MainWindow::buildLayout()
         });
     }
 
+    // The quick search over the top of the toolbar, above its buttons.
+    quickSearchBox_ = new quicksearch::QuickSearchBox(
+        *quickSearch_, services_.boxes, [this](const search::SearchHit &hit) { return showFoundItem(hit.kind, hit.id); },
+        toolbar);
+    quickSearchBox_->setGeometry(4, 1, 86, 21);
+    auto *find = new QShortcut(QKeySequence::Find, this);
+    connect(find, &QShortcut::activated, this, [this] {
+        if (quickSearchBox_->isEnabled())
+            quickSearchBox_->takeFocus();
+    });
+
     stack_ = new QStackedWidget(splitter);
     stack_->setObjectName(QStringLiteral("ModulePanels"));
     splitter->addWidget(toolbar);
@@ -175,6 +191,7 @@ void MainWindow::buildNoDatabaseNotice(const QString &message)
     // A restore is the one command that can help: it puts a backup in the file's place.
     for (QToolButton *button : toolbarButtons_)
         button->setEnabled(button == toolbarButtons_[3]);
+    quickSearchBox_->setEnabled(false);
     setWindowTitle(kTitle + QStringLiteral("（没有打开数据库）"));
 }
 
@@ -280,6 +297,7 @@ void MainWindow::startWithRestoredDatabase()
     delete notice;
     for (QToolButton *button : toolbarButtons_)
         button->setEnabled(true);
+    quickSearchBox_->setEnabled(true);
     setWindowTitle(kTitle);
     databaseOpen_ = true;
     buildDatabaseScreens();
@@ -315,6 +333,8 @@ void MainWindow::loadDatabaseScreens()
             module.module->loadDatabase();
     });
     resumeDataControls();
+    // The quick search reads the file once the panels show it, off this thread.
+    quickSearch_->start();
 }
 
 void MainWindow::addModule(QWidget *panel, common::ModulePanel &module)
@@ -332,6 +352,17 @@ void MainWindow::showItem(common::ItemKind kind, qint64 id)
             return;
         }
     }
+}
+
+bool MainWindow::showFoundItem(search::ItemKind kind, qint64 id)
+{
+    for (const Module &module : modules_) {
+        if (module.module->showsFoundItemsOf(kind)) {
+            bringToFront(module.panel);
+            return module.module->showFoundItem(kind, id);
+        }
+    }
+    return false;
 }
 
 void MainWindow::pauseDataControls()
@@ -495,6 +526,13 @@ void MainWindow::openBackupDialog()
         backupDialogOpen_ = false;
         if (std::exchange(startBackupWaiting_, false))
             QTimer::singleShot(0, this, [this] { guarded([this] { startAutomaticBackup(); }); });
+    });
+    // The search's own connection must not hold the file a restore replaces.
+    quickSearchBox_->foundList()->hide();
+    quickSearch_->stop();
+    const auto searchAgain = qScopeGuard([this] {
+        if (connection_.isOpen() && databaseOpen_)
+            quickSearch_->start();
     });
     backup::BackupDialog dialog({services_.boxes, services_.fileDialog, services_.clock, services_.folder, connection_,
                               reminderWindow_, nullptr,

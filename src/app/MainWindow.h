@@ -49,6 +49,12 @@ class ReminderWindow;
 namespace backup {
 class BackupSettings;
 }
+namespace search {
+class QuickSearch;
+}
+namespace quicksearch {
+class QuickSearchBox;
+}
 
 // What the window needs from the platform; owned by the caller, alive as long as it.
 struct Services {
@@ -88,6 +94,14 @@ public:
     // `id`; nothing when no module shows them (no database). Throws what the database
     // throws.
     void showItem(common::ItemKind kind, qint64 id);
+    // Brings up an item the quick search found: the panel that shows items of `kind` to
+    // the front, the item's group selected and the item current. False when it is gone.
+    // Throws what the database throws.
+    bool showFoundItem(search::ItemKind kind, qint64 id);
+
+    // The box "快速查找" and the search behind it.
+    quicksearch::QuickSearchBox *quickSearchBox() const { return quickSearchBox_; }
+    search::QuickSearch &quickSearch() const { return *quickSearch_; }
 
     // The reminder window, whose checks a restore pauses and whose rows a restore
     // makes stale; created after this window.
@@ -188,6 +202,7 @@ private:
     controls::EnterKeyRule enterKeyRule_;
     data::Connection connection_;                 // the one connection to the database file
     std::unique_ptr<data::ScratchQuery> scratch_; // Temp_Quy
+    std::unique_ptr<search::QuickSearch> quickSearch_; // listens to connection_ while it lives
     backup::AutomaticBackups automaticBackups_;
     platform::BackgroundTask startBackup_;        // the start's automatic backup while it runs
     bool finishingBackups_ = false;               // the close waits for a backup
@@ -208,6 +223,7 @@ private:
     QTimer bannerTimer_;
     QStackedWidget *stack_ = nullptr;
     QToolButton *toolbarButtons_[4] = {};
+    quicksearch::QuickSearchBox *quickSearchBox_ = nullptr;
     contacts::ContactsPanel *contactsPanel_ = nullptr;
     work::WorkPanel *workPanel_ = nullptr;
     memos::MemoPanel *memoPanel_ = nullptr;

@@ -171,6 +171,19 @@ void GroupTreeCommands::deleteGroup()
     });
 }
 
+bool GroupTreeCommands::showGroup(qint64 groupId)
+{
+    const QModelIndex node = tree_.nodeOfGroup(groupId);
+    if (!node.isValid())
+        return false;
+    if (tree_.selectedNode() == node)
+        selectionChanged(node);
+    else
+        tree_.selectNode(node);
+    tree_.scrollTo(node);
+    return true;
+}
+
 void GroupTreeCommands::selectionChanged(const QModelIndex &node)
 {
     if (!reactionAttached_ || !selectionReaction_)

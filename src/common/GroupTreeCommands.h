@@ -74,6 +74,10 @@ public:
     // the selection reaction detached: no list is loaded. Returns whether the group was
     // still there. Throws data::DbError when the read fails.
     bool reload();
+    // Selects the node of group `groupId` and lists its rows through the selection
+    // reaction, also when it was selected already; false when the tree has no such
+    // group.
+    bool showGroup(qint64 groupId);
 
     // What the module does when another group is selected: list its rows. Runs with
     // the selected node's group id, or 0 (no group has it) when no node is left

@@ -6,6 +6,8 @@
 // creation.
 #pragma once
 
+#include "search/ShortFieldIndex.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -53,6 +55,12 @@ public:
     // Lists just the item `id` of `kind` (nothing when it was deleted), the panel already
     // in front. Throws what the database throws.
     virtual void showItem(ItemKind /*kind*/, qint64 /*id*/) {}
+    // Whether the panel brings up the quick search's finds of `kind`.
+    virtual bool showsFoundItemsOf(search::ItemKind /*kind*/) const { return false; }
+    // Brings up an item the quick search found, the panel already in front: its group
+    // selected (where it has one), the item current in its list and its editors showing
+    // it. False when it is gone. Throws what the database throws.
+    virtual bool showFoundItem(search::ItemKind /*kind*/, qint64 /*id*/) { return false; }
 
 protected:
     ModulePanel() = default;

@@ -112,6 +112,29 @@ void ContactLogs::updateEditability()
     }
 }
 
+QWidget *ContactLogs::pageOf(ContactLog log) const
+{
+    switch (log) {
+    case ContactLog::Calls:
+        return callPage_;
+    case ContactLog::Visits:
+        return visitPage_;
+    case ContactLog::Files:
+        break;
+    }
+    return filePage_;
+}
+
+bool ContactLogs::goToRow(ContactLog log, qint64 id)
+{
+    static const QString idFields[] = {QStringLiteral("CUSCAL_ID"), QStringLiteral("CUSVST_ID"), QStringLiteral("CUSFLE_ID")};
+    DataGrid *grid = gridOf(log);
+    if (!grid || !grid->goToRowWith(idFields[int(log)], id))
+        return false;
+    grid->setFocus();
+    return true;
+}
+
 controls::DataGrid *ContactLogs::gridOf(ContactLog log) const
 {
     switch (log) {

@@ -74,6 +74,11 @@ public:
     // A double click on the file grid: the shell opens the current row's file.
     void openCurrentFile();
 
+    // The page of a log, and the log's row `id` made current on it; false when the log
+    // does not hold it.
+    QWidget *pageOf(store::ContactLog log) const;
+    bool goToRow(store::ContactLog log, qint64 id);
+
 private:
     void addDatedRow(store::ContactLog log);
     void deleteCurrentRow(store::ContactLog log);

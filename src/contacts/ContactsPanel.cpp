@@ -11,6 +11,7 @@
 #include "controls/PanelToolBar.h"
 #include "desktop/Guard.h"
 #include "desktop/MessageBoxes.h"
+#include "store/ItemPlaces.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -37,7 +38,7 @@ const QStringList &ContactsPanel::searchFields()
 
 ContactsPanel::ContactsPanel(data::Connection &connection, data::ScratchQuery &scratch, ContactServices services,
                              QWidget *parent)
-    : QWidget(parent), boxes_(services.boxes), owner_(window()), contacts_(connection, scratch)
+    : QWidget(parent), connection_(connection), boxes_(services.boxes), owner_(window()), contacts_(connection, scratch)
 {
     setObjectName(QStringLiteral("gb_Cus"));
     logs_ = std::make_unique<ContactLogs>(connection, services.boxes, services.fileDialog, services.shell,
@@ -223,6 +224,42 @@ void ContactsPanel::showDatabaseAgain()
         openContactList();
     else
         listGroup(common::GroupTreeCommands::kRootGroupId);
+}
+
+bool ContactsPanel::showsFoundItemsOf(search::ItemKind kind) const
+{
+    using search::ItemKind;
+    return kind == ItemKind::Contact || kind == ItemKind::Call || kind == ItemKind::Visit || kind == ItemKind::File
+        || kind == ItemKind::ContactGroup;
+}
+
+bool ContactsPanel::showFoundItem(search::ItemKind kind, qint64 id)
+{
+    using search::ItemKind;
+    if (kind == ItemKind::ContactGroup) {
+        if (!treeCommands_->showGroup(id))
+            return false;
+        groupTree_->setFocus();
+        return true;
+    }
+    std::optional<store::ContactLog> log;
+    if (kind == ItemKind::Call)
+        log = store::ContactLog::Calls;
+    else if (kind == ItemKind::Visit)
+        log = store::ContactLog::Visits;
+    else if (kind == ItemKind::File)
+        log = store::ContactLog::Files;
+    const std::optional<qint64> contact = log ? store::contactOfLogRow(connection_, *log, id) : id;
+    const std::optional<qint64> group = contact ? store::groupOfContact(connection_, *contact) : std::nullopt;
+    if (!group || !treeCommands_->showGroup(*group) || !contactGrid_->goToRowWith(store::ContactStore::kCodeField, *contact))
+        return false;
+    if (!log) {
+        pages_->setCurrentWidget(recordTab_);
+        contactGrid_->setFocus();
+        return true;
+    }
+    pages_->setCurrentWidget(logs_->pageOf(*log));
+    return logs_->goToRow(*log, id);
 }
 
 void ContactsPanel::listGroup(qint64 groupId)

@@ -99,6 +99,8 @@ public:
     std::vector<data::Dataset *> datasetsPausedDuringLoads() override;
     void loadDatabase() override;
     void showDatabaseAgain() override;
+    bool showsFoundItemsOf(search::ItemKind kind) const override;
+    bool showFoundItem(search::ItemKind kind, qint64 id) override;
 
     // --- the commands, callable as the buttons, the tree and the grid call them; each
     // throws what the database throws (those run them under the program's guard) ---
@@ -137,6 +139,7 @@ private:
     void followOpenedList();
     void reportError(const QString &message);
 
+    data::Connection &connection_;
     platform::MessageBoxes &boxes_;
     QWidget *owner_;               // the main window: owner of the boxes
     store::ContactStore contacts_; // the contact list and its commands

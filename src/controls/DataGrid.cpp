@@ -256,6 +256,26 @@ bool DataGrid::canNavigate() const
     return ds && ds->isOpen() && !ds->controlsDisabled();
 }
 
+bool DataGrid::goToRowWith(const QString &field, qint64 id)
+{
+    data::Dataset *ds = dataset();
+    if (!ds || !ds->isOpen())
+        return false;
+    const int column = ds->requireField(field);
+    for (int row = 0; row < ds->rowCount(); ++row) {
+        if (ds->valueAt(row, column).toLongLong() != id)
+            continue;
+        if (model_->displayRow(row) < 0)
+            clearFilter();
+        const int shown = model_->displayRow(row);
+        if (shown < 0)
+            return false;
+        setCurrentRow(shown);
+        return ds->currentRow() == row;
+    }
+    return false;
+}
+
 // The user (or the window) chose a row in the view: the cursor follows, which posts the
 // row left and runs the after-scroll reaction.
 void DataGrid::viewRowChanged(int displayRow)

@@ -80,6 +80,10 @@ public:
     // dataset's controls are disabled). False on an empty or closed dataset.
     bool showsCurrentRow() const;
     void setCurrentRow(int displayRow);      // moves the dataset's cursor there (posting, after-scroll)
+    // Makes the row whose integer `field` holds `id` current, clearing the grid's filter
+    // when it hides that row; false when the rows hold no such row or the cursor could
+    // not move there (the refusal told).
+    bool goToRowWith(const QString &field, qint64 id);
     int sourceRow(int displayRow) const;     // the dataset row shown there, or -1
     QString cellText(int displayRow, int column) const;
 

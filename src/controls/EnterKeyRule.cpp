@@ -57,8 +57,19 @@ bool EnterKeyRule::isEnter(const QKeyEvent &key)
     return (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter) && others == Qt::NoModifier;
 }
 
+namespace {
+const char *const kKeepsEnter = "orchidvaleKeepsEnter";
+}
+
+void EnterKeyRule::keepEnterIn(QWidget *control)
+{
+    control->setProperty(kKeepsEnter, true);
+}
+
 bool EnterKeyRule::keepsEnter(const QWidget &focus)
 {
+    if (focus.property(kKeepsEnter).toBool())
+        return true; // asked for it
     if (qobject_cast<const QTableView *>(&focus))
         return true; // a grid
     if (qobject_cast<const QPlainTextEdit *>(&focus) || qobject_cast<const QTextEdit *>(&focus))

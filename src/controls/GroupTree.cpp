@@ -227,6 +227,13 @@ void GroupTree::selectNode(const QModelIndex &node)
     clearSelection();
 }
 
+QModelIndex GroupTree::nodeOfGroup(qint64 groupId) const
+{
+    const QModelIndexList found = nodes_->match(nodes_->index(0, 0), GroupIdRole, groupId, 1,
+                                                Qt::MatchExactly | Qt::MatchRecursive);
+    return found.isEmpty() ? QModelIndex() : found.first();
+}
+
 QModelIndex GroupTree::nodeAt(const QPoint &pos) const
 {
     return indexAt(pos);

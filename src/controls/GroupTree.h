@@ -65,6 +65,8 @@ public:
     void selectNode(const QModelIndex &node);
     // The node whose row holds `pos` (viewport coordinates, as the signals give them).
     QModelIndex nodeAt(const QPoint &pos) const;
+    // The node of group `groupId`; invalid when the tree has none.
+    QModelIndex nodeOfGroup(qint64 groupId) const;
 
     // In-place editing of the node texts: off, no gesture and no call opens an editor;
     // on, a click on the selected node's text, F2 or editNode() does.

@@ -162,6 +162,8 @@ void Connection::open(const QString &connectionString)
         failWith(e.context());
     }
     db_ = db;
+    ++openCount_;
+    installRowWrittenHook();
     readOnlyReason_ = readOnlyReasonFor(db, file);
     if (readOnlyReason_.isEmpty())
         removeFinishedJournal(db, path, options_.busyTimeoutMs);
@@ -188,6 +190,27 @@ void Connection::disconnect()
 void Connection::connect()
 {
     open(connectionString_);
+}
+
+void Connection::setRowWrittenHandler(RowWrittenHandler handler)
+{
+    rowWritten_ = std::move(handler);
+    if (db_)
+        installRowWrittenHook();
+}
+
+void Connection::installRowWrittenHook()
+{
+    if (!rowWritten_) {
+        sqlite3_update_hook(db_, nullptr, nullptr);
+        return;
+    }
+    sqlite3_update_hook(
+        db_,
+        [](void *self, int /*operation*/, const char * /*database*/, const char *table, sqlite3_int64 rowId) {
+            static_cast<Connection *>(self)->rowWritten_(table, rowId);
+        },
+        this);
 }
 
 void Connection::notice(const QString &message)

@@ -70,6 +70,16 @@ public:
 
     sqlite3 *handle() const; // throws DbError when not open
 
+    // Told of every row the connection inserts, changes or deletes, by table and row id,
+    // as the engine writes it; also of a write a rollback undoes later, so a listener
+    // reads the row again rather than trusting the write. Kept across opens. The handler
+    // must not use the connection: it runs inside the engine's write.
+    using RowWrittenHandler = std::function<void(const char *table, qint64 rowId)>;
+    void setRowWrittenHandler(RowWrittenHandler handler);
+    // How many times a file was opened on this connection: a listener that sees it grow
+    // knows the file may be another one (a restore puts a backup in its place).
+    quint64 openCount() const { return openCount_; }
+
 private:
     friend class Dataset;
     friend class Transaction;
@@ -79,6 +89,7 @@ private:
     // be undone: rolls it back before anything else runs; throws DbError while the
     // engine still refuses.
     void rollBackAbandonedTransaction();
+    void installRowWrittenHook(); // on db_, which is open
 
     ConnectionOptions options_;
     sqlite3 *db_ = nullptr;           // open engine handle, or null
@@ -92,6 +103,8 @@ private:
     // rollback the engine refused; 0 outside any.
     int transactionDepth_ = 0;
     int liveGuards_ = 0;              // Transaction guards alive on db_
+    RowWrittenHandler rowWritten_;    // told of each row written, or none
+    quint64 openCount_ = 0;           // files opened so far
 };
 
 } // namespace data

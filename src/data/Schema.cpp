@@ -101,11 +101,6 @@ OwnedHandle referenceSchema()
     return reference;
 }
 
-QString textAt(const Statement &statement, int column)
-{
-    return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement.handle(), column)));
-}
-
 // The engine treats identifiers alike whatever the case of their ASCII letters (and
 // only of those).
 QString identifierKey(const QString &name)
@@ -182,7 +177,7 @@ std::vector<SchemaObject> schemaObjectsOf(sqlite3 *db)
     Statement list(db, QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_master ORDER BY rowid"));
     std::vector<SchemaObject> objects;
     while (list.step())
-        objects.push_back({textAt(list, 0), textAt(list, 1), textAt(list, 2), textAt(list, 3)});
+        objects.push_back({list.text(0), list.text(1), list.text(2), list.text(3)});
     return objects;
 }
 
@@ -202,8 +197,8 @@ std::vector<Column> columnsOf(sqlite3 *db, const QString &name)
     Statement info(db, QStringLiteral("PRAGMA table_info(\"%1\")").arg(name));
     std::vector<Column> columns;
     while (info.step())
-        columns.push_back({textAt(info, 1), textAt(info, 2), sqlite3_column_int(info.handle(), 3) != 0,
-                           sqlite3_column_type(info.handle(), 4) != SQLITE_NULL, textAt(info, 4),
+        columns.push_back({info.text(1), info.text(2), sqlite3_column_int(info.handle(), 3) != 0,
+                           sqlite3_column_type(info.handle(), 4) != SQLITE_NULL, info.text(4),
                            sqlite3_column_int(info.handle(), 5) != 0});
     return columns;
 }
@@ -215,7 +210,7 @@ QStringList indexesOf(sqlite3 *db, const QString &name)
     Statement list(db, QStringLiteral("PRAGMA index_list(\"%1\")").arg(name));
     QStringList indexes;
     while (list.step())
-        indexes << textAt(list, 1);
+        indexes << list.text(1);
     return indexes;
 }
 

@@ -150,6 +150,12 @@ void Statement::fail(int rc) const
     throw DbError(sqlite3_errcode(db_) == SQLITE_OK ? engineFailure(rc) : engineFailure(db_));
 }
 
+QString Statement::text(int column) const
+{
+    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt_, column));
+    return text ? QString::fromUtf8(text, sqlite3_column_bytes(stmt_, column)) : QString();
+}
+
 int Statement::columnCount() const
 {
     return sqlite3_column_count(stmt_);

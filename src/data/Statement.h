@@ -33,6 +33,8 @@ public:
     void reset();
     sqlite3_stmt *handle() const { return stmt_; }
     int columnCount() const;
+    // The current row's column as text (UTF-8 read as such); null for a null.
+    QString text(int column) const;
 
 private:
     [[noreturn]] void fail(int rc) const;

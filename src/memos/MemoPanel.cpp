@@ -12,6 +12,7 @@
 #include "platform/Clock.h"
 #include "desktop/Guard.h"
 #include "desktop/MessageBoxes.h"
+#include "store/ItemPlaces.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -34,7 +35,7 @@ const QString kInputDateField = QStringLiteral("NTE_INP_DTE");
 
 MemoPanel::MemoPanel(data::Connection &connection, platform::MessageBoxes &boxes, const platform::Clock &clock,
                      QWidget *parent)
-    : QWidget(parent), boxes_(boxes), clock_(clock), owner_(window()), store_(connection)
+    : QWidget(parent), connection_(connection), boxes_(boxes), clock_(clock), owner_(window()), store_(connection)
 {
     setObjectName(QStringLiteral("gb_Memo"));
     buildLayout(clock);
@@ -194,6 +195,28 @@ bool MemoPanel::showsItemsOf(common::ItemKind kind) const
 void MemoPanel::showItem(common::ItemKind /*kind*/, qint64 id)
 {
     showMemo(id);
+}
+
+bool MemoPanel::showsFoundItemsOf(search::ItemKind kind) const
+{
+    return kind == search::ItemKind::Memo || kind == search::ItemKind::MemoGroup;
+}
+
+bool MemoPanel::showFoundItem(search::ItemKind kind, qint64 id)
+{
+    if (!treeCommands_)
+        return false;
+    if (kind == search::ItemKind::MemoGroup) {
+        if (!treeCommands_->showGroup(id))
+            return false;
+        groupTree_->setFocus();
+        return true;
+    }
+    const std::optional<qint64> group = store::groupOfMemo(connection_, id);
+    if (!group || !treeCommands_->showGroup(*group) || !memoGrid_->goToRowWith(QStringLiteral("NTE_ID"), id))
+        return false;
+    memoGrid_->setFocus();
+    return true;
 }
 
 // --- the list ---

@@ -79,6 +79,8 @@ public:
     void showDatabaseAgain() override;
     bool showsItemsOf(common::ItemKind kind) const override;
     void showItem(common::ItemKind kind, qint64 id) override;
+    bool showsFoundItemsOf(search::ItemKind kind) const override;
+    bool showFoundItem(search::ItemKind kind, qint64 id) override;
 
     // Writes what the memo list still holds: a memo being typed, or rows whose
     // earlier write failed. Throws data::DbError when the database refuses.
@@ -116,6 +118,7 @@ private:
     void fileNewMemo();
     void reportError(const QString &message);
 
+    data::Connection &connection_;
     platform::MessageBoxes &boxes_;
     const platform::Clock &clock_;
     QWidget *owner_;           // the main window: owner of the boxes

@@ -5,10 +5,14 @@
 #include "data/Connection.h"
 #include "data/DateText.h"
 #include "data/Statement.h"
+#include "store/ItemPlaces.h"
 
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstring>
+#include <limits>
+#include <optional>
 
 namespace search {
 
@@ -117,9 +121,9 @@ std::vector<SearchHit> ShortFieldIndex::find(QStringView typed, size_t limit)
             return;
         matched.push_back(at);
         const std::uint64_t item = itemKey(field.kind, field.id);
-        const auto [slot, added] = best.try_emplace(item, SearchHit{field.kind, field.id, field.text, match, 0});
+        const auto [slot, added] = best.try_emplace(item, SearchHit{field.kind, field.id, field.text, match, 0, {}});
         if (!added && int(match.kind) < int(slot->second.match.kind))
-            slot->second = SearchHit{field.kind, field.id, field.text, match, 0};
+            slot->second = SearchHit{field.kind, field.id, field.text, match, 0, {}};
     };
     if (narrowed) {
         for (const size_t at : lastMatched_)
@@ -155,6 +159,14 @@ std::vector<SearchHit> ShortFieldIndex::find(QStringView typed, size_t limit)
     } else {
         std::sort(hits.begin(), hits.end(), better);
     }
+    // A contact's hit in another field than the name says whose it is (whose company).
+    for (SearchHit &hit : hits) {
+        if (hit.kind != ItemKind::Contact)
+            continue;
+        for (const size_t at : items_.at(itemKey(hit.kind, hit.id)))
+            if (fields_[at].field == 1 && fields_[at].text != hit.text)
+                hit.title = fields_[at].text;
+    }
     return hits;
 }
 
@@ -177,11 +189,6 @@ void ShortFieldIndex::dropNarrowing()
 
 namespace {
 
-QString columnText(sqlite3_stmt *row, int column)
-{
-    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(row, column));
-    return text ? QString::fromUtf8(text, sqlite3_column_bytes(row, column)) : QString();
-}
 
 // A stored date or date-time as seconds since the epoch, read as UTC (only the order
 // matters); 0 when it is none.
@@ -194,49 +201,110 @@ qint64 touchOf(const QString &stored)
     return (day.toJulianDay() - QDate(1970, 1, 1).toJulianDay()) * 86400 + (time.isValid() ? time.msecsSinceStartOfDay() / 1000 : 0);
 }
 
+// A table's short fields: the id first, then the fields, then (optionally) the touch.
 struct ShortFields {
+    const char *table;
     ItemKind kind;
-    const char *sql;   // the id first, then the fields, then (optionally) the touch
-    int phoneFrom;     // the first column that holds a phone number; -1: none
+    const char *columns;
+    const char *idColumn;
+    int phoneFrom; // the first column that holds a phone number; -1: none
     bool lastIsTouch;
 };
+
+constexpr ShortFields kShortFields[] = {
+    {"CUSHF", ItemKind::Contact,
+     "CUSHF_CDE, CUSHF_NAM, CUSHF_ENG_NAM, CUSHF_INC, CUSHF_MOB, CUSHF_INC_TEL, CUSHF_INC_FAX, CUSHF_INC_HOME",
+     "CUSHF_CDE", 4, false},
+    {"CUSVST", ItemKind::Visit, "CUSVST_ID, CUSVST_ME, CUSVST_HE, CUSVST_DTE", "CUSVST_ID", -1, true},
+    {"CUSFLE", ItemKind::File, "CUSFLE_ID, CUSFLE_FILE_NAM", "CUSFLE_ID", -1, false},
+    {"WRKHF", ItemKind::Task, "WRKHF_ID, WRKHF_ITEM, WRKHF_NOTE_DTE", "WRKHF_ID", -1, true},
+    {"NTE", ItemKind::Memo, "NTE_ID, NTE_TITLE, NTE_NOT_DTE", "NTE_ID", -1, true},
+    {"CUSGUP", ItemKind::ContactGroup, "CUSGUP_ID, CUSGUP_NAM", "CUSGUP_ID", -1, false},
+    {"NTEGUP", ItemKind::MemoGroup, "NTEGUP_ID, NTEGUP_NAM", "NTEGUP_ID", -1, false},
+};
+
+// The latest call or visit of contacts, each contact's latest first in the result.
+const QString kLatestTouches =
+    QStringLiteral("SELECT CDE, MAX(DTE) FROM (SELECT CUSCAL_CDE AS CDE, CUSCAL_DTE AS DTE FROM CUSCAL "
+                   "UNION ALL SELECT CUSVST_CDE, CUSVST_DTE FROM CUSVST)");
+
+// Puts the fields of the row `rows` stands on; returns its id.
+qint64 putRow(ShortFieldIndex &index, const ShortFields &table, data::Statement &rows)
+{
+    const int columns = rows.columnCount();
+    const int fields = table.lastIsTouch ? columns - 1 : columns;
+    const qint64 id = sqlite3_column_int64(rows.handle(), 0);
+    for (int column = 1; column < fields; ++column)
+        index.put(table.kind, id, column, rows.text(column), table.phoneFrom >= 0 && column >= table.phoneFrom);
+    if (table.lastIsTouch)
+        index.setTouched(table.kind, id, touchOf(rows.text(columns - 1)));
+    return id;
+}
+
+void readContactTouches(ShortFieldIndex &index, data::Statement &latest)
+{
+    while (latest.step())
+        index.setTouched(ItemKind::Contact, sqlite3_column_int64(latest.handle(), 0),
+                         touchOf(latest.text(1)));
+}
 
 } // namespace
 
 ShortFieldIndex readShortFields(data::Connection &connection)
 {
-    static const ShortFields tables[] = {
-        {ItemKind::Contact,
-         "SELECT CUSHF_CDE, CUSHF_NAM, CUSHF_ENG_NAM, CUSHF_INC, CUSHF_MOB, CUSHF_INC_TEL, CUSHF_INC_FAX, CUSHF_INC_HOME FROM CUSHF",
-         4, false},
-        {ItemKind::Visit, "SELECT CUSVST_ID, CUSVST_ME, CUSVST_HE, CUSVST_DTE FROM CUSVST", -1, true},
-        {ItemKind::File, "SELECT CUSFLE_ID, CUSFLE_FILE_NAM FROM CUSFLE", -1, false},
-        {ItemKind::Task, "SELECT WRKHF_ID, WRKHF_ITEM, WRKHF_NOTE_DTE FROM WRKHF", -1, true},
-        {ItemKind::Memo, "SELECT NTE_ID, NTE_TITLE, NTE_NOT_DTE FROM NTE", -1, true},
-        {ItemKind::ContactGroup, "SELECT CUSGUP_ID, CUSGUP_NAM FROM CUSGUP", -1, false},
-        {ItemKind::MemoGroup, "SELECT NTEGUP_ID, NTEGUP_NAM FROM NTEGUP", -1, false},
-    };
+    // In slices of rows, each a read of its own: a long read would keep the user's
+    // writes on the other connection waiting for it to end.
+    constexpr int kSlice = 4096;
     ShortFieldIndex index;
-    for (const ShortFields &table : tables) {
-        data::Statement rows(connection.handle(), QString::fromLatin1(table.sql));
-        const int columns = rows.columnCount();
-        const int fields = table.lastIsTouch ? columns - 1 : columns;
-        while (rows.step()) {
-            const qint64 id = sqlite3_column_int64(rows.handle(), 0);
-            for (int column = 1; column < fields; ++column)
-                index.put(table.kind, id, column, columnText(rows.handle(), column),
-                          table.phoneFrom >= 0 && column >= table.phoneFrom);
-            if (table.lastIsTouch)
-                index.setTouched(table.kind, id, touchOf(columnText(rows.handle(), columns - 1)));
+    for (const ShortFields &table : kShortFields) {
+        data::Statement rows(connection.handle(), QStringLiteral("SELECT %1 FROM %2 WHERE %3 > ? ORDER BY %3 LIMIT %4")
+                                                      .arg(QLatin1String(table.columns), QLatin1String(table.table),
+                                                           QLatin1String(table.idColumn))
+                                                      .arg(kSlice));
+        qint64 after = std::numeric_limits<qint64>::min();
+        for (int read = kSlice; read == kSlice;) {
+            rows.reset();
+            rows.bind(1, after);
+            for (read = 0; rows.step(); ++read)
+                after = putRow(index, table, rows);
         }
     }
-    // A contact was last touched by its latest call or visit.
-    data::Statement latest(connection.handle(),
-                           QStringLiteral("SELECT CDE, MAX(DTE) FROM (SELECT CUSCAL_CDE AS CDE, CUSCAL_DTE AS DTE FROM CUSCAL "
-                                          "UNION ALL SELECT CUSVST_CDE, CUSVST_DTE FROM CUSVST) GROUP BY CDE"));
-    while (latest.step())
-        index.setTouched(ItemKind::Contact, sqlite3_column_int64(latest.handle(), 0), touchOf(columnText(latest.handle(), 1)));
+    data::Statement latest(connection.handle(), kLatestTouches + QStringLiteral(" GROUP BY CDE"));
+    readContactTouches(index, latest);
     return index;
+}
+
+bool readRowWritten(data::Connection &connection, ShortFieldIndex &index, const char *table, qint64 rowId)
+{
+    for (const ShortFields &fields : kShortFields) {
+        if (std::strcmp(fields.table, table) != 0)
+            continue;
+        data::Statement row(connection.handle(), QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                                                     .arg(QLatin1String(fields.columns), QLatin1String(fields.table),
+                                                          QLatin1String(fields.idColumn)));
+        row.bind(1, rowId);
+        // Every field is put again: one emptied since is taken out by it.
+        if (row.step())
+            putRow(index, fields, row);
+        else
+            index.remove(fields.kind, rowId);
+        if (fields.kind != ItemKind::Visit)
+            return true;
+        break;
+    }
+    // A call or visit may be the contact's latest touch. One that is gone names no
+    // contact any more: that contact keeps its touch until the index is read again.
+    if (std::strcmp(table, "CUSCAL") != 0 && std::strcmp(table, "CUSVST") != 0)
+        return false;
+    const std::optional<qint64> contact = store::contactOfLogRow(
+        connection, std::strcmp(table, "CUSCAL") == 0 ? store::ContactLog::Calls : store::ContactLog::Visits, rowId);
+    if (!contact)
+        return true;
+    index.setTouched(ItemKind::Contact, *contact, 0);
+    data::Statement latest(connection.handle(), kLatestTouches + QStringLiteral(" WHERE CDE = ? GROUP BY CDE"));
+    latest.bind(1, *contact);
+    readContactTouches(index, latest);
+    return true;
 }
 
 } // namespace search

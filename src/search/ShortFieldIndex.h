@@ -29,6 +29,7 @@ struct SearchHit {
     QString text; // the field as stored, for showing with the matched part marked
     NameMatch match;
     qint64 touched; // seconds since the epoch of the item's latest call, visit or reminder; 0: never
+    QString title;  // whose the text is (a contact's name, a task's subject), when the text is not that; or empty
 };
 
 class ShortFieldIndex {
@@ -79,5 +80,10 @@ private:
 // into a new index, with each item's latest touch; on a connection of the caller's,
 // which may be one of its own off the user-interface thread.
 ShortFieldIndex readShortFields(data::Connection &connection);
+
+// Reads the row `rowId` of `table` again into the index after it was inserted, changed
+// or deleted (a row that is gone is taken out), with the latest touch of a contact whose
+// call or visit it is. False when the table holds nothing the index keeps.
+bool readRowWritten(data::Connection &connection, ShortFieldIndex &index, const char *table, qint64 rowId);
 
 } // namespace search

@@ -298,6 +298,21 @@ void WorkPanel::showItem(common::ItemKind /*kind*/, qint64 id)
     showTask(id);
 }
 
+bool WorkPanel::showsFoundItemsOf(search::ItemKind kind) const
+{
+    return kind == search::ItemKind::Task;
+}
+
+bool WorkPanel::showFoundItem(search::ItemKind /*kind*/, qint64 id)
+{
+    // As a reminder brings one up: the list holds just that task.
+    showTask(id);
+    if (!taskGrid_->goToRowWith(QStringLiteral("WRKHF_ID"), id))
+        return false;
+    taskGrid_->setFocus();
+    return true;
+}
+
 void WorkPanel::reloadBestFitted(const std::function<void()> &list)
 {
     controls::bestFitAfter(*taskGrid_, [&] { withDataControlsStopped([&] { reloadTasks(list); }); });

@@ -83,6 +83,8 @@ public:
     std::vector<data::Dataset *> datasetsPausedDuringLoads() override;
     bool showsItemsOf(common::ItemKind kind) const override;
     void showItem(common::ItemKind kind, qint64 id) override;
+    bool showsFoundItemsOf(search::ItemKind kind) const override;
+    bool showFoundItem(search::ItemKind kind, qint64 id) override;
 
     // --- the handlers, callable as the events call them; each throws what the
     // database throws (the events run them under the program's guard) ---

@@ -26,7 +26,8 @@ const QHash<QString, QStringList> &allowedIncludes()
         belowControls + QStringList{QStringLiteral("controls"), QStringLiteral("store"), QStringLiteral("search")};
     static const QStringList belowModules = belowCommon + QStringList{QStringLiteral("common")};
     static const QStringList modules = {QStringLiteral("contacts"), QStringLiteral("work"), QStringLiteral("memos"),
-                                        QStringLiteral("reminders"), QStringLiteral("backup")};
+                                        QStringLiteral("reminders"), QStringLiteral("backup"),
+                                        QStringLiteral("quicksearch")};
     static const QHash<QString, QStringList> rules = {
         {QStringLiteral("errors"), {}},
         {QStringLiteral("data"), errors},
@@ -34,13 +35,14 @@ const QHash<QString, QStringList> &allowedIncludes()
         {QStringLiteral("desktop"), errors + QStringList{QStringLiteral("platform")}},
         {QStringLiteral("controls"), belowControls},
         {QStringLiteral("store"), base},
-        {QStringLiteral("search"), base},
+        {QStringLiteral("search"), base + QStringList{QStringLiteral("store")}},
         {QStringLiteral("common"), belowCommon},
         {QStringLiteral("contacts"), belowModules},
         {QStringLiteral("work"), belowModules},
         {QStringLiteral("memos"), belowModules},
         {QStringLiteral("reminders"), belowModules},
         {QStringLiteral("backup"), belowModules},
+        {QStringLiteral("quicksearch"), belowModules},
         {QStringLiteral("app"), belowModules + modules},
     };
     return rules;
