@@ -5,6 +5,8 @@
 #include <QChar>
 
 #include <algorithm>
+#include <span>
+#include <utility>
 
 namespace search {
 
@@ -29,21 +31,35 @@ bool sameLetter(char32_t typed, char reading)
     return typed == char32_t(reading) || (typed == U'u' && reading == 'v');
 }
 
+// Whether a match may begin at character `c` with the typed `first`: as it is, or by
+// the first letter of one of its readings.
+bool canBegin(char32_t c, char32_t first)
+{
+    if (c == first)
+        return true;
+    for (const std::uint16_t id : pinyinReadings(c))
+        if (sameLetter(first, pinyinSyllable(id).front()))
+            return true;
+    return false;
+}
+
 struct PinyinPath {
-    int start = -1; // the stored character the match begins at; -1: not reached
+    int start = -1; // the unit of the text the match begins at; -1: not reached
     unsigned char flags = 0;
 };
 
-// Walks the stored characters from every allowed start at once, each step taking one
+// Walks the text's characters from every allowed start at once, each step taking one
 // character: as typed, or by a leading part of one of its readings; blanks and
 // punctuation inside the name may be passed over. Returns the earliest end reached
-// with the whole of `typed` consumed.
-NameMatch matchPinyin(const SearchText &stored, const std::u32string &typed, bool fromStartOnly)
+// with the whole of `typed` consumed, in units of the text.
+template <class Text>
+NameMatch matchPinyin(const Text &text, const std::u32string &typed, bool fromStartOnly)
 {
-    const std::u32string &text = stored.folded;
     const size_t n = text.size();
     const size_t m = typed.size();
     if (m == 0 || n == 0)
+        return {};
+    if (fromStartOnly && !canBegin(text.decode(0).first, typed.front()))
         return {};
     // One table of paths per thread, reused: a search walks hundreds of thousands of names.
     thread_local std::vector<PinyinPath> reach;
@@ -55,20 +71,24 @@ NameMatch matchPinyin(const SearchText &stored, const std::u32string &typed, boo
         if (path.start < 0 || ((flags & (kWholeReading | kPartReading)) && !(path.flags & (kWholeReading | kPartReading))))
             path = {start, flags};
     };
-    for (size_t i = 0; i < n; ++i) {
+    for (size_t i = 0; i < n;) {
+        const auto [c, width] = text.decode(i);
+        const size_t next = i + width;
         if (i == 0 || !fromStartOnly)
             arrive(i, 0, int(i), 0);
-        const char32_t c = text[i];
         std::span<const std::uint16_t> readings;
         bool readingsLooked = false;
+        int passable = -1; // whether c may be passed over; looked up once needed
         for (size_t j = 0; j < m; ++j) {
             const PinyinPath path = at(i, j);
             if (path.start < 0)
                 continue;
-            if (j > 0 && skippable(c))
-                arrive(i + 1, j, path.start, path.flags);
+            if (j > 0 && passable < 0)
+                passable = skippable(c) ? 1 : 0;
+            if (j > 0 && passable == 1)
+                arrive(next, j, path.start, path.flags);
             if (typed[j] == c)
-                arrive(i + 1, j + 1, path.start, path.flags);
+                arrive(next, j + 1, path.start, path.flags);
             if (!readingsLooked) {
                 readings = pinyinReadings(c);
                 readingsLooked = true;
@@ -79,33 +99,100 @@ NameMatch matchPinyin(const SearchText &stored, const std::u32string &typed, boo
                 while (k < reading.size() && j + k < m && sameLetter(typed[j + k], reading[k])) {
                     ++k;
                     const unsigned char kind = k == reading.size() ? kWholeReading : k == 1 ? kInitial : kPartReading;
-                    arrive(i + 1, j + k, path.start, path.flags | kind);
+                    arrive(next, j + k, path.start, path.flags | kind);
                 }
             }
         }
-        if (at(i + 1, m).start >= 0) {
-            const PinyinPath found = at(i + 1, m);
+        if (at(next, m).start >= 0) {
+            const PinyinPath found = at(next, m);
             const bool initialsOnly = !(found.flags & (kWholeReading | kPartReading));
             MatchKind kind = MatchKind::Substring;
             if (found.start == 0)
                 kind = initialsOnly ? MatchKind::Initials : MatchKind::Pinyin;
-            return {kind, stored.source[size_t(found.start)], stored.source[i + 1]};
+            return {kind, found.start, int(next)};
         }
+        i = next;
     }
     return {};
 }
 
-NameMatch literalMatch(const SearchText &stored, const TypedText &typed)
+// Where `key` first stands in the text as it is, in units of the text.
+template <class Text>
+NameMatch literalMatch(const Text &text, const std::u32string &key)
 {
-    const std::u32string &text = stored.folded;
-    const std::u32string &key = typed.folded.folded;
     if (key.empty())
         return {};
-    const size_t found = text.find(key);
-    if (found == std::u32string::npos)
-        return {};
-    const MatchKind kind = found > 0 ? MatchKind::Substring : key.size() == text.size() ? MatchKind::Exact : MatchKind::Prefix;
-    return {kind, stored.source[found], stored.source[found + key.size()]};
+    const size_t n = text.size();
+    for (size_t i = 0; i < n;) {
+        const size_t width = text.decode(i).second;
+        size_t at = i;
+        size_t k = 0;
+        while (k < key.size() && at < n) {
+            const auto [c, w] = text.decode(at);
+            if (c != key[k])
+                break;
+            at += w;
+            ++k;
+        }
+        if (k == key.size()) {
+            const MatchKind kind = i > 0 ? MatchKind::Substring : at == n ? MatchKind::Exact : MatchKind::Prefix;
+            return {kind, int(i), int(at)};
+        }
+        i += width;
+    }
+    return {};
+}
+
+template <class Text>
+NameMatch matchNameIn(const Text &text, const TypedText &typed)
+{
+    const NameMatch literal = literalMatch(text, typed.folded.folded);
+    if (literal.kind == MatchKind::Exact || literal.kind == MatchKind::Prefix)
+        return literal;
+    if (const NameMatch fromStart = matchPinyin(text, typed.joined, true))
+        return fromStart;
+    if (literal)
+        return literal;
+    return matchPinyin(text, typed.joined, false);
+}
+
+// A folded text as a SearchText holds it, a character a unit.
+struct FoldedText {
+    const std::u32string &chars;
+    size_t size() const { return chars.size(); }
+    std::pair<char32_t, size_t> decode(size_t i) const { return {chars[i], 1}; }
+};
+
+char32_t lowered(char32_t c)
+{
+    return c >= U'A' && c <= U'Z' ? c + (U'a' - U'A') : c;
+}
+
+// A kept text: folded but for its ASCII letters' case, lowered as they are read.
+struct KeptLatin1 {
+    std::string_view chars;
+    size_t size() const { return chars.size(); }
+    std::pair<char32_t, size_t> decode(size_t i) const { return {lowered(char32_t(static_cast<unsigned char>(chars[i]))), 1}; }
+};
+
+struct KeptUtf16 {
+    std::u16string_view chars;
+    size_t size() const { return chars.size(); }
+    std::pair<char32_t, size_t> decode(size_t i) const
+    {
+        const char16_t c = chars[i];
+        if (QChar::isHighSurrogate(c) && i + 1 < chars.size() && QChar::isLowSurrogate(chars[i + 1]))
+            return {QChar::surrogateToUcs4(c, chars[i + 1]), 2};
+        return {lowered(c), 1};
+    }
+};
+
+// A SearchText's match in its stored text's units.
+NameMatch inStoredUnits(const SearchText &stored, NameMatch match)
+{
+    if (match)
+        match = {match.kind, stored.source[size_t(match.begin)], stored.source[size_t(match.end)]};
+    return match;
 }
 
 } // namespace
@@ -119,14 +206,17 @@ TypedText::TypedText(QStringView typed)
 
 NameMatch matchName(const SearchText &stored, const TypedText &typed)
 {
-    const NameMatch literal = literalMatch(stored, typed);
-    if (literal.kind == MatchKind::Exact || literal.kind == MatchKind::Prefix)
-        return literal;
-    if (const NameMatch fromStart = matchPinyin(stored, typed.joined, true))
-        return fromStart;
-    if (literal)
-        return literal;
-    return matchPinyin(stored, typed.joined, false);
+    return inStoredUnits(stored, matchNameIn(FoldedText{stored.folded}, typed));
+}
+
+NameMatch matchKept(std::string_view latin1, const TypedText &typed)
+{
+    return matchNameIn(KeptLatin1{latin1}, typed);
+}
+
+NameMatch matchKept(std::u16string_view utf16, const TypedText &typed)
+{
+    return matchNameIn(KeptUtf16{utf16}, typed);
 }
 
 NameMatch matchName(QStringView stored, QStringView typed)
@@ -136,7 +226,7 @@ NameMatch matchName(QStringView stored, QStringView typed)
 
 NameMatch matchSubstring(const SearchText &stored, const TypedText &typed)
 {
-    NameMatch found = literalMatch(stored, typed);
+    NameMatch found = inStoredUnits(stored, literalMatch(FoldedText{stored.folded}, typed.folded.folded));
     if (found)
         found.kind = MatchKind::Substring;
     return found;
@@ -144,7 +234,7 @@ NameMatch matchSubstring(const SearchText &stored, const TypedText &typed)
 
 NameMatch matchPhone(QStringView stored, QStringView storedDigits, const TypedText &typed)
 {
-    if (typed.digits.size() < kFewestPhoneDigits)
+    if (!findsPhoneNumbers(typed))
         return {};
     const qsizetype at = storedDigits.indexOf(typed.digits);
     if (at < 0)
@@ -169,9 +259,14 @@ NameMatch matchPhone(QStringView stored, QStringView typed)
     return matchPhone(stored, phoneDigits(stored), TypedText(typed));
 }
 
+bool findsPhoneNumbers(const TypedText &typed)
+{
+    return typed.digits.size() >= kFewestPhoneDigits;
+}
+
 bool phoneHitsNarrow(const TypedText &before, const TypedText &after)
 {
-    return before.digits.size() >= kFewestPhoneDigits || after.digits.size() < kFewestPhoneDigits;
+    return findsPhoneNumbers(before) || !findsPhoneNumbers(after);
 }
 
 } // namespace search

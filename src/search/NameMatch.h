@@ -10,6 +10,7 @@
 #include <QStringView>
 
 #include <string>
+#include <string_view>
 
 namespace search {
 
@@ -44,6 +45,11 @@ struct TypedText {
 NameMatch matchName(const SearchText &stored, const TypedText &typed);
 NameMatch matchName(QStringView stored, QStringView typed);
 
+// A short field as the index keeps it: folded but for the case of its ASCII letters, in
+// Latin-1 or UTF-16 units; the part matched in those units.
+NameMatch matchKept(std::string_view latin1, const TypedText &typed);
+NameMatch matchKept(std::u16string_view utf16, const TypedText &typed);
+
 // A long text (notes): where what was typed occurs as typed, or no match.
 NameMatch matchSubstring(const SearchText &stored, const TypedText &typed);
 
@@ -53,6 +59,8 @@ NameMatch matchSubstring(const SearchText &stored, const TypedText &typed);
 // nothing: they would find almost every number.
 NameMatch matchPhone(QStringView stored, QStringView storedDigits, const TypedText &typed);
 NameMatch matchPhone(QStringView stored, QStringView typed);
+// Whether `typed` has digits enough to find phone numbers by.
+bool findsPhoneNumbers(const TypedText &typed);
 // Whether every phone number `after` (typed on from `before`) finds, `before` found
 // too: not when `before` had too few digits to find any and `after` has enough.
 bool phoneHitsNarrow(const TypedText &before, const TypedText &after);

@@ -10,7 +10,7 @@
 namespace search {
 
 namespace pinyin_data {
-extern const char *const kSyllables[];
+extern const std::string_view kSyllables[]; // their lengths known: a match compares them by the million
 extern const int kSyllableCount;
 extern const std::uint32_t kCharacters[]; // ascending
 extern const int kCharacterCount;

@@ -201,26 +201,46 @@ void QuickSearch::start()
     const quint64 generation = generation_;
     thread_->post(
         [this, generation](SearchThread &thread) {
-            std::shared_ptr<ShortFieldIndex> read;
-            std::exception_ptr error;
-            try {
-                read = std::make_shared<ShortFieldIndex>(readShortFields(thread.connection()));
-            } catch (...) {
-                error = std::current_exception();
+            auto index = std::make_shared<ShortFieldIndex>();
+            if (!readThenPost(generation, [&] { *index = readShortFields(thread.connection()); },
+                              [this, index] { adoptIndex(index); })) {
+                post(generation, [this] { indexFailed_ = true; }); // read again at the next search
+                return;
             }
-            QMetaObject::invokeMethod(
-                this,
-                [this, generation, read, error] {
-                    if (generation != generation_)
-                        return;
-                    if (error)
-                        emit failed(error);
-                    else
-                        adoptIndex(generation, read);
-                },
-                Qt::QueuedConnection);
+            // The index is searched already while the contacts' touches are read.
+            auto touches = std::make_shared<std::vector<Touch>>();
+            readThenPost(generation, [&] { *touches = readContactTouches(thread.connection()); },
+                         [this, touches] { index_.raiseContactTouches(*touches); });
         },
         false);
+}
+
+bool QuickSearch::readThenPost(quint64 generation, const std::function<void()> &read, std::function<void()> adopt)
+{
+    std::exception_ptr error;
+    try {
+        read();
+    } catch (...) {
+        error = std::current_exception();
+    }
+    post(generation, [this, error, adopt = std::move(adopt)] {
+        if (error)
+            emit failed(error);
+        else
+            adopt();
+    });
+    return !error;
+}
+
+void QuickSearch::post(quint64 generation, std::function<void()> onThisThread)
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this, generation, onThisThread = std::move(onThisThread)] {
+            if (generation == generation_)
+                onThisThread();
+        },
+        Qt::QueuedConnection);
 }
 
 void QuickSearch::stop()
@@ -229,14 +249,13 @@ void QuickSearch::stop()
     thread_.reset();
     index_ = {};
     indexRead_ = false;
+    indexFailed_ = false;
     rowsWritten_.clear();
     rowsOverflowed_ = false;
 }
 
-void QuickSearch::adoptIndex(quint64 generation, std::shared_ptr<ShortFieldIndex> index)
+void QuickSearch::adoptIndex(const std::shared_ptr<ShortFieldIndex> &index)
 {
-    if (generation != generation_)
-        return;
     index_ = std::move(*index);
     indexRead_ = true;
     emit indexReadDone();
@@ -281,7 +300,7 @@ std::vector<SearchHit> QuickSearch::find(const QString &typed)
         return {};
     }
     // Another file since the index was read (a restore): it is read again.
-    if (!thread_ || connection_.openCount() != openCountRead_)
+    if (!thread_ || connection_.openCount() != openCountRead_ || indexFailed_)
         start();
     if (typed.trimmed().isEmpty()) {
         cancelLongTexts();
@@ -316,17 +335,12 @@ std::vector<SearchHit> QuickSearch::find(const QString &typed)
             } catch (...) {
                 error = std::current_exception();
             }
-            QMetaObject::invokeMethod(
-                this,
-                [this, generation, typed, found = std::move(found), error] {
-                    if (generation != generation_)
-                        return;
-                    if (error)
-                        emit failed(error);
-                    else
-                        emit longTextsFound(typed, found);
-                },
-                Qt::QueuedConnection);
+            post(generation, [this, typed, found = std::move(found), error] {
+                if (error)
+                    emit failed(error);
+                else
+                    emit longTextsFound(typed, found);
+            });
         },
         true);
     return hits;

@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <exception>
+#include <functional>
 #include <memory>
 #include <set>
 #include <utility>
@@ -66,7 +67,13 @@ signals:
 private:
     void rowWritten(const char *table, qint64 rowId);
     void readRowsWritten();
-    void adoptIndex(quint64 generation, std::shared_ptr<ShortFieldIndex> index);
+    void adoptIndex(const std::shared_ptr<ShortFieldIndex> &index);
+    // Runs `onThisThread` on this object's thread, unless the search started anew since
+    // `generation`; from the search's own thread.
+    void post(quint64 generation, std::function<void()> onThisThread);
+    // Runs `read` on the search's own thread, then `adopt` on this object's thread, or
+    // reports what `read` threw; false when it threw.
+    bool readThenPost(quint64 generation, const std::function<void()> &read, std::function<void()> adopt);
 
     data::Connection &connection_;
     std::unique_ptr<SearchThread> thread_; // the search's own connection and its work; none while stopped
@@ -74,6 +81,7 @@ private:
     quint64 openCountRead_ = 0;            // the connection's opens when that read started
     ShortFieldIndex index_;
     bool indexRead_ = false;
+    bool indexFailed_ = false; // its read failed: the next search reads it again
     std::set<std::pair<int, qint64>> rowsWritten_; // (table, row id) not yet read into the index
     bool rowsOverflowed_ = false;                  // more than kRowsReadOneByOne: read the index anew
 };

@@ -52,11 +52,17 @@ private:
     std::unordered_map<char32_t, std::u32string> folded_;
 };
 
+// The folding of this thread, its characters folded so far kept.
+CharacterFolding &folding()
+{
+    thread_local CharacterFolding perThread;
+    return perThread;
+}
+
 } // namespace
 
 SearchText foldForSearch(QStringView text)
 {
-    thread_local CharacterFolding folding;
     SearchText out;
     out.folded.reserve(size_t(text.size()));
     out.source.reserve(size_t(text.size()) + 1);
@@ -70,13 +76,36 @@ SearchText foldForSearch(QStringView text)
             out.source.push_back(int(start));
             continue;
         }
-        for (const char32_t f : folding.fold(c)) {
+        for (const char32_t f : folding().fold(c)) {
             out.folded.push_back(f);
             out.source.push_back(int(start));
         }
     }
     out.source.push_back(int(text.size()));
     return out;
+}
+
+void keepForSearch(QStringView text, std::u16string &kept)
+{
+    kept.clear();
+    kept.reserve(size_t(text.size()));
+    for (qsizetype i = 0; i < text.size();) {
+        char32_t c = text[i++].unicode();
+        if (c < 0x80) {
+            kept.push_back(char16_t(c));
+            continue;
+        }
+        if (QChar::isHighSurrogate(c) && i < text.size() && text[i].isLowSurrogate())
+            c = QChar::surrogateToUcs4(char16_t(c), text[i++].unicode());
+        for (const char32_t f : folding().fold(c)) {
+            if (QChar::requiresSurrogates(f)) {
+                kept.push_back(QChar::highSurrogate(f));
+                kept.push_back(QChar::lowSurrogate(f));
+            } else {
+                kept.push_back(char16_t(f));
+            }
+        }
+    }
 }
 
 QString phoneDigits(QStringView text)

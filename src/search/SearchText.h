@@ -20,6 +20,10 @@ struct SearchText {
 
 SearchText foldForSearch(QStringView text);
 
+// `text` folded as foldForSearch() folds it but for the case of ASCII letters, in UTF-16:
+// how the quick search's index keeps a short field, lowering letters as it reads them.
+void keepForSearch(QStringView text, std::u16string &kept);
+
 // The digits of a phone number, without blanks, dashes, brackets and a leading +86 or
 // 0086: "+86 138-0000-0001" gives "13800000001".
 QString phoneDigits(QStringView text);

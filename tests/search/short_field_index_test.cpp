@@ -27,6 +27,12 @@ std::vector<std::string> found(ShortFieldIndex &index, const char16_t *typed, si
     return hits;
 }
 
+// Puts an item of one field (1: the name); an empty text takes the item out.
+void put(ShortFieldIndex &index, ItemKind kind, qint64 id, const QString &text, bool phone = false)
+{
+    index.putItem(kind, id, {{1, text, phone}}, std::nullopt);
+}
+
 std::string item(ItemKind kind, qint64 id)
 {
     return std::to_string(int(kind)) + ':' + std::to_string(id);
@@ -51,6 +57,7 @@ TEST(ShortFieldIndexTest, ReadsEveryKindFromTheFileAndRanksByMatchThenLatestTouc
          })
         connection.execute(QString::fromUtf8(sql));
     ShortFieldIndex index = search::readShortFields(connection);
+    index.raiseContactTouches(search::readContactTouches(connection));
 
     // 张三 exactly, then the prefixes (张三丰 touched by a call, the file, the memo),
     // then substrings (the task touched by its reminder first, then 李张三 by a visit).
@@ -75,23 +82,23 @@ TEST(ShortFieldIndexTest, ReadsEveryKindFromTheFileAndRanksByMatchThenLatestTouc
 TEST(ShortFieldIndexTest, ChangesShowAtTheNextSearchAlsoWhileTypingOn)
 {
     ShortFieldIndex index;
-    index.put(ItemKind::Contact, 1, 1, QStringLiteral("王五"));
-    index.put(ItemKind::Contact, 2, 1, QStringLiteral("王伍德"));
+    put(index, ItemKind::Contact, 1, QStringLiteral("王五"));
+    put(index, ItemKind::Contact, 2, QStringLiteral("王伍德"));
     EXPECT_EQ(found(index, u"w").size(), 2u);
     EXPECT_EQ(found(index, u"ww").size(), 2u); // typed on: narrowed to the last hits
 
-    index.put(ItemKind::Contact, 1, 1, QStringLiteral("赵六")); // renamed
-    index.put(ItemKind::Task, 9, 1, QStringLiteral("王五的报价"));
+    put(index, ItemKind::Contact, 1, QStringLiteral("赵六")); // renamed
+    put(index, ItemKind::Task, 9, QStringLiteral("王五的报价"));
     EXPECT_EQ(found(index, u"ww"), (std::vector<std::string>{item(ItemKind::Contact, 2), item(ItemKind::Task, 9)}));
     EXPECT_EQ(found(index, u"zl"), std::vector<std::string>{item(ItemKind::Contact, 1)});
 
     index.remove(ItemKind::Contact, 2);
-    index.put(ItemKind::Task, 9, 1, QString()); // an emptied field is out
+    put(index, ItemKind::Task, 9, QString()); // emptied: out
     EXPECT_TRUE(found(index, u"ww").empty());
     EXPECT_EQ(index.fieldCount(), 1u);
 
     // A slot freed is taken again without mixing items up.
-    index.put(ItemKind::Memo, 4, 1, QStringLiteral("王五"));
+    put(index, ItemKind::Memo, 4, QStringLiteral("王五"));
     EXPECT_EQ(found(index, u"ww"), std::vector<std::string>{item(ItemKind::Memo, 4)});
     EXPECT_EQ(found(index, u"zl"), std::vector<std::string>{item(ItemKind::Contact, 1)});
 }
@@ -100,8 +107,8 @@ TEST(ShortFieldIndexTest, ChangesShowAtTheNextSearchAlsoWhileTypingOn)
 TEST(ShortFieldIndexTest, APhoneNumberTypedDigitByDigitIsFound)
 {
     ShortFieldIndex index;
-    index.put(ItemKind::Contact, 1, 4, QStringLiteral("+86 138-0000-0001"), true);
-    index.put(ItemKind::Contact, 2, 1, QStringLiteral("13号仓库"));
+    put(index, ItemKind::Contact, 1, QStringLiteral("+86 138-0000-0001"), true);
+    put(index, ItemKind::Contact, 2, QStringLiteral("13号仓库"));
     EXPECT_EQ(found(index, u"1"), std::vector<std::string>{item(ItemKind::Contact, 2)});
     EXPECT_EQ(found(index, u"13"), std::vector<std::string>{item(ItemKind::Contact, 2)});
     EXPECT_EQ(found(index, u"138"), std::vector<std::string>{item(ItemKind::Contact, 1)});
@@ -111,8 +118,7 @@ TEST(ShortFieldIndexTest, APhoneNumberTypedDigitByDigitIsFound)
 TEST(ShortFieldIndexTest, AnItemIsListedOnceByItsBestField)
 {
     ShortFieldIndex index;
-    index.put(ItemKind::Contact, 1, 1, QStringLiteral("黄河"));
-    index.put(ItemKind::Contact, 1, 3, QStringLiteral("河南黄河公司"));
+    index.putItem(ItemKind::Contact, 1, {{1, QStringLiteral("黄河"), false}, {3, QStringLiteral("河南黄河公司"), false}}, 0);
     const std::vector<SearchHit> hits = index.find(u"黄河", 10);
     ASSERT_EQ(hits.size(), 1u);
     EXPECT_EQ(hits.front().match.kind, MatchKind::Exact);
@@ -120,3 +126,65 @@ TEST(ShortFieldIndexTest, AnItemIsListedOnceByItsBestField)
 }
 
 } // namespace
+
+// Texts folded otherwise than stored (traditional, full width) are shown as stored, the
+// match marked there; one text shared by many items stays each item's own.
+TEST(ShortFieldIndexTest, HitsShowTheTextAsStored)
+{
+    ShortFieldIndex index;
+    index.putItem(ItemKind::Contact, 1, {{1, QStringLiteral("張三"), false}, {3, QStringLiteral("ＡＢＣ貿易"), false}}, 0);
+    index.putItem(ItemKind::Contact, 2, {{1, QStringLiteral("李四"), false}, {3, QStringLiteral("ＡＢＣ貿易"), false}}, 0);
+    index.putItem(ItemKind::Contact, 3, {{1, QStringLiteral("王五"), false}, {3, QStringLiteral("abc贸易"), false}}, 0);
+    index.finishRead();
+    index.putItem(ItemKind::Contact, 2, {{1, QStringLiteral("李四"), false}, {3, QStringLiteral("ＸＹＺ貿易"), false}}, 0);
+
+    const std::vector<SearchHit> zhang = index.find(u"张s", 5);
+    ASSERT_EQ(zhang.size(), 1u);
+    EXPECT_EQ(zhang.front().text, QStringLiteral("張三"));
+    EXPECT_EQ(zhang.front().match.begin, 0);
+    EXPECT_EQ(zhang.front().match.end, 2);
+
+    const std::vector<SearchHit> abc = index.find(u"abcmy", 5);
+    ASSERT_EQ(abc.size(), 2u);
+    for (const SearchHit &hit : abc)
+        EXPECT_EQ(hit.text.mid(hit.match.begin, hit.match.end - hit.match.begin), hit.id == 1 ? QStringLiteral("ＡＢＣ貿易") : QStringLiteral("abc贸易"));
+    EXPECT_EQ(abc[0].title, abc[0].id == 1 ? QStringLiteral("張三") : QStringLiteral("王五"));
+    EXPECT_EQ(found(index, u"xyz"), std::vector<std::string>{item(ItemKind::Contact, 2)});
+}
+
+// Tens of thousands of items: a search is shared between two threads, typing on stays
+// among the fields that matched, and items taken out by the thousand leave the rest as
+// they were.
+TEST(ShortFieldIndexTest, ManyItemsAreSearchedAndTakenOutWithoutLosingAny)
+{
+    constexpr int kItems = 30000;
+    const QString surnames[] = {QStringLiteral("张"), QStringLiteral("王"), QStringLiteral("李")};
+    ShortFieldIndex index;
+    for (int id = 1; id <= kItems; ++id)
+        index.putItem(ItemKind::Contact, id,
+                      {{1, surnames[id % 3] + QString::number(id), false},
+                       {3, QStringLiteral("重庆钢铁"), false},
+                       {4, QStringLiteral("138 %1").arg(id, 8, 10, QLatin1Char('0')), true}},
+                      id);
+    index.finishRead();
+
+    // Latest touched first among equal matches.
+    EXPECT_EQ(found(index, u"w", 3), (std::vector<std::string>{item(ItemKind::Contact, 29998), item(ItemKind::Contact, 29995),
+                                                                item(ItemKind::Contact, 29992)}));
+    EXPECT_EQ(index.find(u"zh", 100000).size(), size_t(kItems)); // 重 is zhong
+    EXPECT_EQ(index.find(u"zhang", 100000).size(), size_t(kItems / 3)); // typed on: among the fields zh matched
+    EXPECT_EQ(index.find(u"cqgt", 100000).size(), size_t(kItems));
+    EXPECT_EQ(found(index, u"13800012345"), std::vector<std::string>{item(ItemKind::Contact, 12345)});
+    EXPECT_EQ(found(index, u"张12345"), std::vector<std::string>{item(ItemKind::Contact, 12345)});
+
+    for (int id = 1; id <= kItems; ++id)
+        if (id % 10 != 0)
+            index.remove(ItemKind::Contact, id);
+    EXPECT_EQ(index.fieldCount(), size_t(kItems / 10 * 3));
+    EXPECT_EQ(index.find(u"cqgt", 100000).size(), size_t(kItems / 10));
+    const std::vector<SearchHit> last = index.find(u"13800030000", 5);
+    ASSERT_EQ(last.size(), 1u);
+    EXPECT_EQ(last.front().text, QStringLiteral("138 00030000"));
+    EXPECT_EQ(last.front().touched, kItems);
+    EXPECT_EQ(last.front().title, QStringLiteral("张30000"));
+}

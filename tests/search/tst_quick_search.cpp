@@ -58,6 +58,7 @@ private slots:
     void writtenRowsAreFoundInTheirNewFormAtTheNextSearch();
     void aFileReplacedUnderTheConnectionIsReadAnew();
     void longTextsAreSearchedWithTheTypedTextTakenLiterally();
+    void aReadThatFailsIsReportedAndTriedAgain();
 };
 
 void QuickSearchTest::writtenRowsAreFoundInTheirNewFormAtTheNextSearch()
@@ -180,6 +181,28 @@ void QuickSearchTest::longTextsAreSearchedWithTheTypedTextTakenLiterally()
     QCOMPARE(hit.text.mid(hit.match.begin, hit.match.end - hit.match.begin), QStringLiteral("签字"));
     QCOMPARE(hit.title, QStringLiteral("合同"));
 
+}
+
+void QuickSearchTest::aReadThatFailsIsReportedAndTriedAgain()
+{
+    testing_support::TestDatabase db;
+    data::Connection connection;
+    connection.open(db.connectionString());
+    run(connection, {"INSERT INTO CUSHF(CUSHF_CDE,CUSHF_GUP_ID,CUSHF_NAM) VALUES(1,1,'张三')",
+                     "ALTER TABLE NTE RENAME TO NTE_AWAY"});
+    QuickSearch search(connection);
+    QSignalSpy failed(&search, &QuickSearch::failed);
+    search.start();
+    QVERIFY(failed.wait(5000));
+    QVERIFY(!search.indexRead());
+
+    // Mended: the next search reads the index again and finds.
+    run(connection, {"ALTER TABLE NTE_AWAY RENAME TO NTE"});
+    QSignalSpy read(&search, &QuickSearch::indexReadDone);
+    QVERIFY(search.find(QStringLiteral("zs")).empty());
+    QVERIFY(read.wait(5000));
+    QCOMPARE(hitsOf(search.find(QStringLiteral("zs"))), QStringList{item(ItemKind::Contact, 1)});
+    QCOMPARE(failed.size(), 1);
 }
 
 QTEST_GUILESS_MAIN(QuickSearchTest)
