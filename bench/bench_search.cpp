@@ -7,6 +7,7 @@
 #include "Summary.h"
 
 #include "data/Statement.h"
+#include "search/QuickSearch.h"
 #include "search/ShortFieldIndex.h"
 
 #include <benchmark/benchmark.h>
@@ -113,6 +114,36 @@ void BM_Search_ContactTouches_Raw(benchmark::State &state)
         }
 }
 
+// The notes of calls, tasks and memos searched for a phrase that some hold.
+const QString kNotePhrase = QStringLiteral("报价");
+constexpr const char *kNoteColumns[] = {
+    "SELECT CUSCAL_ID, CUSCAL_NOTE FROM CUSCAL WHERE CUSCAL_NOTE LIKE ?1",
+    "SELECT CUSVST_ID, CUSVST_NOTE FROM CUSVST WHERE CUSVST_NOTE LIKE ?1",
+    "SELECT WRKHF_ID, WRKHF_MEMO FROM WRKHF WHERE WRKHF_MEMO LIKE ?1",
+    "SELECT NTE_ID, NTE_MEMO FROM NTE WHERE NTE_MEMO LIKE ?1",
+};
+
+void BM_Search_LongTexts(benchmark::State &state)
+{
+    data::Connection &connection = searchDatabase().connection();
+    size_t hits = 0;
+    for (auto _ : state)
+        hits = search::searchLongTexts(connection, kNotePhrase, search::QuickSearch::kLongHitsPerKind).size();
+    state.counters["hits"] = double(hits);
+}
+
+void BM_Search_LongTexts_RawLike(benchmark::State &state)
+{
+    const QByteArray pattern = (QStringLiteral("%") + kNotePhrase + QStringLiteral("%")).toUtf8();
+    for (auto _ : state)
+        for (const char *sql : kNoteColumns) {
+            data::Statement rows(searchDatabase().handle(), QString::fromLatin1(sql));
+            sqlite3_bind_text(rows.handle(), 1, pattern.constData(), int(pattern.size()), SQLITE_STATIC);
+            while (rows.step())
+                benchmark::DoNotOptimize(sqlite3_column_text(rows.handle(), 1));
+        }
+}
+
 // The first keystroke searches every field; those typed on from it only the last hits.
 const char16_t *const kTyping[] = {u"z", u"zh", u"zha", u"zhan", u"zhang", u"zhangw", u"zhangwe", u"zhangwei"};
 
@@ -160,6 +191,8 @@ BENCHMARK(BM_Search_BuildIndex)->Unit(benchmark::kMillisecond)->UseRealTime()->I
 BENCHMARK(BM_Search_BuildIndex_Raw)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_Search_ContactTouches)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_Search_ContactTouches_Raw)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_Search_LongTexts)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_Search_LongTexts_RawLike)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_Search_FirstKeystroke)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 BENCHMARK(BM_Search_FirstKeystroke_PlainScan)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 BENCHMARK(BM_Search_TypingOn)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(1.0);
@@ -176,6 +209,10 @@ const bool declared =
     && bench::declareComparison({"search: the index's size / the text bytes it was read from",
                                  {"BM_Search_BuildIndex", bench::Figure::Bytes, "index_bytes"},
                                  {"BM_Search_BuildIndex_Raw", bench::Figure::Bytes, "text_bytes"},
+                                 {bench::Goal::RatioAtMost, 1.5}})
+    && bench::declareComparison({"search: the notes' hits for a phrase / the raw engine's LIKE over the same columns",
+                                 {"BM_Search_LongTexts"},
+                                 {"BM_Search_LongTexts_RawLike"},
                                  {bench::Goal::RatioAtMost, 1.5}})
     && bench::declareComparison({"search: first keystroke (z) / a plain scan of the stored texts",
                                  {"BM_Search_FirstKeystroke"},

@@ -31,35 +31,22 @@ bool sameLetter(char32_t typed, char reading)
     return typed == char32_t(reading) || (typed == U'u' && reading == 'v');
 }
 
-// Whether a match may begin at character `c` with the typed `first`: as it is, or by
-// the first letter of one of its readings.
-bool canBegin(char32_t c, char32_t first)
-{
-    if (c == first)
-        return true;
-    for (const std::uint16_t id : pinyinReadings(c))
-        if (sameLetter(first, pinyinSyllable(id).front()))
-            return true;
-    return false;
-}
-
 struct PinyinPath {
     int start = -1; // the unit of the text the match begins at; -1: not reached
     unsigned char flags = 0;
 };
 
-// Walks the text's characters from every allowed start at once, each step taking one
-// character: as typed, or by a leading part of one of its readings; blanks and
-// punctuation inside the name may be passed over. Returns the earliest end reached
-// with the whole of `typed` consumed, in units of the text.
+// Walks the text's characters from every start at once, each step taking one character:
+// as typed, or by a leading part of one of its readings; blanks and punctuation inside
+// the name may be passed over. Returns the earliest end reached from the text's start
+// with the whole of `typed` consumed, or else the earliest reached from elsewhere; in
+// units of the text. One walk for both: a search walks hundreds of thousands of names.
 template <class Text>
-NameMatch matchPinyin(const Text &text, const std::u32string &typed, bool fromStartOnly)
+NameMatch matchPinyin(const Text &text, const std::u32string &typed)
 {
     const size_t n = text.size();
     const size_t m = typed.size();
     if (m == 0 || n == 0)
-        return {};
-    if (fromStartOnly && !canBegin(text.decode(0).first, typed.front()))
         return {};
     // One table of paths per thread, reused: a search walks hundreds of thousands of names.
     thread_local std::vector<PinyinPath> reach;
@@ -67,15 +54,20 @@ NameMatch matchPinyin(const Text &text, const std::u32string &typed, bool fromSt
     const auto at = [&](size_t i, size_t j) -> PinyinPath & { return reach[i * (m + 1) + j]; };
     const auto arrive = [&](size_t i, size_t j, int start, unsigned char flags) {
         PinyinPath &path = at(i, j);
-        // Whole readings rank above initials: keep the path that has them.
-        if (path.start < 0 || ((flags & (kWholeReading | kPartReading)) && !(path.flags & (kWholeReading | kPartReading))))
+        // A path from the text's start ranks above one from elsewhere, then whole
+        // readings above initials: keep the path that has them.
+        const bool fromStart = start == 0;
+        const bool heldFromStart = path.start == 0;
+        if (path.start < 0 || (fromStart && !heldFromStart)
+            || (fromStart == heldFromStart && (flags & (kWholeReading | kPartReading))
+                && !(path.flags & (kWholeReading | kPartReading))))
             path = {start, flags};
     };
+    NameMatch elsewhere;
     for (size_t i = 0; i < n;) {
         const auto [c, width] = text.decode(i);
         const size_t next = i + width;
-        if (i == 0 || !fromStartOnly)
-            arrive(i, 0, int(i), 0);
+        arrive(i, 0, int(i), 0);
         std::span<const std::uint16_t> readings;
         bool readingsLooked = false;
         int passable = -1; // whether c may be passed over; looked up once needed
@@ -103,17 +95,25 @@ NameMatch matchPinyin(const Text &text, const std::u32string &typed, bool fromSt
                 }
             }
         }
-        if (at(next, m).start >= 0) {
-            const PinyinPath found = at(next, m);
+        const PinyinPath found = at(next, m);
+        if (found.start == 0) {
             const bool initialsOnly = !(found.flags & (kWholeReading | kPartReading));
-            MatchKind kind = MatchKind::Substring;
-            if (found.start == 0)
-                kind = initialsOnly ? MatchKind::Initials : MatchKind::Pinyin;
-            return {kind, found.start, int(next)};
+            return {initialsOnly ? MatchKind::Initials : MatchKind::Pinyin, 0, int(next)};
+        }
+        if (found.start > 0 && !elsewhere)
+            elsewhere = {MatchKind::Substring, found.start, int(next)};
+        // Found elsewhere, and no path from the start goes on: nothing better comes.
+        if (elsewhere) {
+            bool fromStartGoesOn = false;
+            for (size_t row = next; row <= std::min(n, next + 1) && !fromStartGoesOn; ++row)
+                for (size_t j = 0; j <= m && !fromStartGoesOn; ++j)
+                    fromStartGoesOn = at(row, j).start == 0;
+            if (!fromStartGoesOn)
+                return elsewhere;
         }
         i = next;
     }
-    return {};
+    return elsewhere;
 }
 
 // Where `key` first stands in the text as it is, in units of the text.
@@ -149,11 +149,10 @@ NameMatch matchNameIn(const Text &text, const TypedText &typed)
     const NameMatch literal = literalMatch(text, typed.folded.folded);
     if (literal.kind == MatchKind::Exact || literal.kind == MatchKind::Prefix)
         return literal;
-    if (const NameMatch fromStart = matchPinyin(text, typed.joined, true))
-        return fromStart;
-    if (literal)
-        return literal;
-    return matchPinyin(text, typed.joined, false);
+    const NameMatch pinyin = matchPinyin(text, typed.joined);
+    if (pinyin.kind == MatchKind::Pinyin || pinyin.kind == MatchKind::Initials || !literal)
+        return pinyin;
+    return literal;
 }
 
 // A folded text as a SearchText holds it, a character a unit.

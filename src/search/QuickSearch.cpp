@@ -26,15 +26,21 @@ struct LongText {
     const char *sql; // the id, the text and whose it is, for the latest ?2 rows like ?1
 };
 
+// The latest matches are chosen by their dates alone; their texts and whose they are
+// read for those few only.
 constexpr LongText kLongTexts[] = {
-    {ItemKind::Call, "SELECT CUSCAL_ID, CUSCAL_NOTE, (SELECT CUSHF_NAM FROM CUSHF WHERE CUSHF_CDE = CUSCAL_CDE) FROM CUSCAL "
-                     "WHERE CUSCAL_NOTE LIKE ?1 ESCAPE '\\' ORDER BY CUSCAL_DTE DESC LIMIT ?2"},
-    {ItemKind::Visit, "SELECT CUSVST_ID, CUSVST_NOTE, (SELECT CUSHF_NAM FROM CUSHF WHERE CUSHF_CDE = CUSVST_CDE) FROM CUSVST "
-                      "WHERE CUSVST_NOTE LIKE ?1 ESCAPE '\\' ORDER BY CUSVST_DTE DESC LIMIT ?2"},
-    {ItemKind::Task, "SELECT WRKHF_ID, WRKHF_MEMO, WRKHF_ITEM FROM WRKHF "
-                     "WHERE WRKHF_MEMO LIKE ?1 ESCAPE '\\' ORDER BY WRKHF_NOTE_DTE DESC LIMIT ?2"},
-    {ItemKind::Memo, "SELECT NTE_ID, NTE_MEMO, NTE_TITLE FROM NTE "
-                     "WHERE NTE_MEMO LIKE ?1 ESCAPE '\\' ORDER BY NTE_NOT_DTE DESC LIMIT ?2"},
+    {ItemKind::Call, "SELECT c.CUSCAL_ID, c.CUSCAL_NOTE, (SELECT CUSHF_NAM FROM CUSHF WHERE CUSHF_CDE = c.CUSCAL_CDE) "
+                     "FROM (SELECT CUSCAL_ID AS ID, CUSCAL_DTE AS DTE FROM CUSCAL WHERE CUSCAL_NOTE LIKE ?1 ESCAPE '\\' "
+                     "ORDER BY CUSCAL_DTE DESC LIMIT ?2) AS f JOIN CUSCAL AS c ON c.CUSCAL_ID = f.ID ORDER BY f.DTE DESC"},
+    {ItemKind::Visit, "SELECT c.CUSVST_ID, c.CUSVST_NOTE, (SELECT CUSHF_NAM FROM CUSHF WHERE CUSHF_CDE = c.CUSVST_CDE) "
+                      "FROM (SELECT CUSVST_ID AS ID, CUSVST_DTE AS DTE FROM CUSVST WHERE CUSVST_NOTE LIKE ?1 ESCAPE '\\' "
+                      "ORDER BY CUSVST_DTE DESC LIMIT ?2) AS f JOIN CUSVST AS c ON c.CUSVST_ID = f.ID ORDER BY f.DTE DESC"},
+    {ItemKind::Task, "SELECT c.WRKHF_ID, c.WRKHF_MEMO, c.WRKHF_ITEM "
+                     "FROM (SELECT WRKHF_ID AS ID, WRKHF_NOTE_DTE AS DTE FROM WRKHF WHERE WRKHF_MEMO LIKE ?1 ESCAPE '\\' "
+                     "ORDER BY WRKHF_NOTE_DTE DESC LIMIT ?2) AS f JOIN WRKHF AS c ON c.WRKHF_ID = f.ID ORDER BY f.DTE DESC"},
+    {ItemKind::Memo, "SELECT c.NTE_ID, c.NTE_MEMO, c.NTE_TITLE "
+                     "FROM (SELECT NTE_ID AS ID, NTE_NOT_DTE AS DTE FROM NTE WHERE NTE_MEMO LIKE ?1 ESCAPE '\\' "
+                     "ORDER BY NTE_NOT_DTE DESC LIMIT ?2) AS f JOIN NTE AS c ON c.NTE_ID = f.ID ORDER BY f.DTE DESC"},
 };
 
 
@@ -72,6 +78,21 @@ SearchHit longTextHit(ItemKind kind, qint64 id, const QString &text, const QStri
 }
 
 } // namespace
+
+std::vector<SearchHit> searchLongTexts(data::Connection &connection, const QString &typed, int perKind)
+{
+    std::vector<SearchHit> found;
+    const QString pattern = containsPattern(typed);
+    for (const LongText &longText : kLongTexts) {
+        data::Statement rows(connection.handle(), QString::fromLatin1(longText.sql));
+        rows.bind(1, pattern);
+        rows.bind(2, perKind);
+        while (rows.step())
+            found.push_back(longTextHit(longText.kind, sqlite3_column_int64(rows.handle(), 0), rows.text(1), typed,
+                                        rows.text(2)));
+    }
+    return found;
+}
 
 // The search's own connection and the thread that works on it, one job after the
 // other. A job posted after a long-text search makes that search stop.
@@ -203,10 +224,9 @@ void QuickSearch::start()
         [this, generation](SearchThread &thread) {
             auto index = std::make_shared<ShortFieldIndex>();
             if (!readThenPost(generation, [&] { *index = readShortFields(thread.connection()); },
-                              [this, index] { adoptIndex(index); })) {
-                post(generation, [this] { indexFailed_ = true; }); // read again at the next search
+                              [this, index] { adoptIndex(index); },
+                              [this] { indexFailed_ = true; })) // read again at the next search
                 return;
-            }
             // The index is searched already while the contacts' touches are read.
             auto touches = std::make_shared<std::vector<Touch>>();
             readThenPost(generation, [&] { *touches = readContactTouches(thread.connection()); },
@@ -215,7 +235,8 @@ void QuickSearch::start()
         false);
 }
 
-bool QuickSearch::readThenPost(quint64 generation, const std::function<void()> &read, std::function<void()> adopt)
+bool QuickSearch::readThenPost(quint64 generation, const std::function<void()> &read, std::function<void()> adopt,
+                               std::function<void()> onFailure)
 {
     std::exception_ptr error;
     try {
@@ -223,11 +244,14 @@ bool QuickSearch::readThenPost(quint64 generation, const std::function<void()> &
     } catch (...) {
         error = std::current_exception();
     }
-    post(generation, [this, error, adopt = std::move(adopt)] {
-        if (error)
-            emit failed(error);
-        else
+    post(generation, [this, error, adopt = std::move(adopt), onFailure = std::move(onFailure)] {
+        if (!error) {
             adopt();
+            return;
+        }
+        if (onFailure)
+            onFailure();
+        emit failed(error);
     });
     return !error;
 }
@@ -318,16 +342,7 @@ std::vector<SearchHit> QuickSearch::find(const QString &typed)
             std::vector<SearchHit> found;
             std::exception_ptr error;
             try {
-                data::Connection &own = thread.connection();
-                const QString pattern = containsPattern(typed);
-                for (const LongText &longText : kLongTexts) {
-                    data::Statement rows(own.handle(), QString::fromLatin1(longText.sql));
-                    rows.bind(1, pattern);
-                    rows.bind(2, kLongHitsPerKind);
-                    while (rows.step())
-                        found.push_back(longTextHit(longText.kind, sqlite3_column_int64(rows.handle(), 0),
-                                                    rows.text(1), typed, rows.text(2)));
-                }
+                found = searchLongTexts(thread.connection(), typed, kLongHitsPerKind);
             } catch (const data::DbError &e) {
                 if (e.primaryEngineCode() == SQLITE_INTERRUPT)
                     return; // a newer search took its place

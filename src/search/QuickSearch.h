@@ -25,6 +25,11 @@ namespace search {
 
 class SearchThread;
 
+// The latest `perKind` calls, visits, tasks and memos whose notes hold `typed` as it is
+// (ASCII letters in either case), each with its text around the part found; on a
+// connection of the caller's. Throws what the database throws.
+std::vector<SearchHit> searchLongTexts(data::Connection &connection, const QString &typed, int perKind);
+
 class QuickSearch : public QObject {
     Q_OBJECT
 
@@ -71,9 +76,10 @@ private:
     // Runs `onThisThread` on this object's thread, unless the search started anew since
     // `generation`; from the search's own thread.
     void post(quint64 generation, std::function<void()> onThisThread);
-    // Runs `read` on the search's own thread, then `adopt` on this object's thread, or
-    // reports what `read` threw; false when it threw.
-    bool readThenPost(quint64 generation, const std::function<void()> &read, std::function<void()> adopt);
+    // Runs `read` on the search's own thread, then `adopt` on this object's thread; or
+    // there `onFailure`, if any, and the report of what `read` threw. False when it threw.
+    bool readThenPost(quint64 generation, const std::function<void()> &read, std::function<void()> adopt,
+                      std::function<void()> onFailure = {});
 
     data::Connection &connection_;
     std::unique_ptr<SearchThread> thread_; // the search's own connection and its work; none while stopped
