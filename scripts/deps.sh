@@ -5,7 +5,7 @@ packages=(build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libqt6test6
   libsqlcipher-dev sqlcipher libzip-dev libicu-dev libxcb1-dev xvfb
   libgtest-dev libgmock-dev libbenchmark-dev libssl-dev
-  fonts-noto-cjk unicode-data bzip2)
+  fonts-noto-cjk unicode-data bzip2 libical-dev python3-icalendar python3-vobject)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -23,7 +23,7 @@ bool matches(const QString &pattern, const QString &name)
 
 std::unique_ptr<platform::RunningCopy> markRunningCopy(const QString &programFolder)
 {
-    return std::make_unique<platform::RunningCopy>(programFolder, QStringLiteral(".quorix-running-"));
+    return std::make_unique<platform::RunningCopy>(programFolder, platform::kOrganiserCopyPrefix);
 }
 
 bool isProgramFolderLeftover(const QString &name, bool isFolder)

@@ -24,10 +24,14 @@ QString databasePathIn(const QString &folder)
 
 QString buildConnectionString(const QString &folder)
 {
+    return connectionStringForFile(databasePathIn(folder));
+}
+
+QString connectionStringForFile(const QString &path)
+{
     const QString texts[] = {
         QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;User ID=Admin;Data Source="),
-        folderText(folder),
-        QDir::separator() + QLatin1String(kDatabaseFileName) + QLatin1Char(';'),
+        QDir::toNativeSeparators(path) + QLatin1Char(';'),
         QStringLiteral("Mode=Share Deny None;Extended Properties=\"\";"),
         QStringLiteral("Jet OLEDB:System database=\"\";Jet OLEDB:Registry Path=\"\";"),
         QStringLiteral("Jet OLEDB:Database Password=\"") + QLatin1String(kDatabasePassword) + QStringLiteral("\";"),

@@ -13,6 +13,8 @@ inline constexpr char kDatabasePassword[] = "quartzlemons";
 
 // The full connection string for the database file in `folder` (the executable's folder).
 QString buildConnectionString(const QString &folder);
+// The same for a database file of another name or place (the tools' --db).
+QString connectionStringForFile(const QString &path);
 
 // The path of the database file in `folder`: the folder without a trailing separator,
 // then the separator and the file name (a root folder keeps its own separator).

@@ -11,6 +11,10 @@
 
 namespace platform {
 
+// The lock files' prefix of the organiser's copies, and of the tools that write to the
+// database file beside them.
+inline const QString kOrganiserCopyPrefix = QStringLiteral(".quorix-running-");
+
 class RunningCopy {
 public:
     // Marks this copy with a lock file `<prefix><unique>.lock` in `folder`. A folder that

@@ -13,7 +13,8 @@ namespace {
 const QString kRoot = QStringLiteral(ORCHIDVALE_SOURCE_ROOT);
 
 // The folders of src/ and the folders each may include besides its own: app over the
-// modules, the modules over common, common over controls, the store and the search, controls over
+// modules, the modules over common, common over controls, the store, the search and the
+// exchange formats (those two over the store), controls over
 // desktop (the platform's user-interface services), controls, the store, the search and desktop
 // over data and platform, all of them over errors. The modules never include each
 // other; errors include nothing of ours.
@@ -23,7 +24,8 @@ const QHash<QString, QStringList> &allowedIncludes()
     static const QStringList base = errors + QStringList{QStringLiteral("data"), QStringLiteral("platform")};
     static const QStringList belowControls = base + QStringList{QStringLiteral("desktop")};
     static const QStringList belowCommon =
-        belowControls + QStringList{QStringLiteral("controls"), QStringLiteral("store"), QStringLiteral("search")};
+        belowControls
+        + QStringList{QStringLiteral("controls"), QStringLiteral("store"), QStringLiteral("search"), QStringLiteral("exchange")};
     static const QStringList belowModules = belowCommon + QStringList{QStringLiteral("common")};
     static const QStringList modules = {QStringLiteral("contacts"), QStringLiteral("work"), QStringLiteral("memos"),
                                         QStringLiteral("reminders"), QStringLiteral("backup"),
@@ -36,6 +38,7 @@ const QHash<QString, QStringList> &allowedIncludes()
         {QStringLiteral("controls"), belowControls},
         {QStringLiteral("store"), base},
         {QStringLiteral("search"), base + QStringList{QStringLiteral("store")}},
+        {QStringLiteral("exchange"), base + QStringList{QStringLiteral("store")}},
         {QStringLiteral("common"), belowCommon},
         {QStringLiteral("contacts"), belowModules},
         {QStringLiteral("work"), belowModules},
@@ -53,7 +56,7 @@ const QHash<QString, QStringList> &allowedIncludes()
 const QStringList &widgetFreeFolders()
 {
     static const QStringList folders = {QStringLiteral("errors"), QStringLiteral("data"), QStringLiteral("store"),
-                                        QStringLiteral("search"), QStringLiteral("platform")};
+                                        QStringLiteral("search"), QStringLiteral("exchange"), QStringLiteral("platform")};
     return folders;
 }
 

@@ -1,0 +1,190 @@
+#include "ContactTransfer.h"
+
+#include "data/Connection.h"
+#include "data/Statement.h"
+
+#include <QSet>
+
+#include <sqlite3.h>
+
+namespace store {
+
+const QStringList kTransferredContactColumns = {
+    QStringLiteral("CUSHF_NAM"),     QStringLiteral("CUSHF_SEX"),      QStringLiteral("CUSHF_ENG_NAM"),
+    QStringLiteral("CUSHF_BIR"),     QStringLiteral("CUSHF_INC"),      QStringLiteral("CUSHF_DEP"),
+    QStringLiteral("CUSHF_BUSINESS"), QStringLiteral("CUSHF_E_MAIL"),  QStringLiteral("CUSHF_WEB"),
+    QStringLiteral("CUSHF_MOB"),     QStringLiteral("CUSHF_INC_TEL"),  QStringLiteral("CUSHF_INC_FAX"),
+    QStringLiteral("CUSHF_INC_HOME"), QStringLiteral("CUSHF_QQ"),      QStringLiteral("CUSHF_MSN"),
+    QStringLiteral("CUSHF_PES_ID"),  QStringLiteral("CUSHF_ADD"),      QStringLiteral("CUSHF_HOM_ADD"),
+    QStringLiteral("CUSHF_LIKE"),    QStringLiteral("CUSHF_MEMO")};
+
+namespace {
+
+constexpr int kName = 0;
+constexpr int kEmail = 7;
+constexpr int kMobile = 9;
+
+// A text as stored: an empty field stays NULL, as the editors leave it.
+QVariant storedText(const QString &text)
+{
+    return text.isEmpty() ? QVariant() : QVariant(text);
+}
+
+} // namespace
+
+ContactImport::ContactImport(data::Connection &connection, qint64 intoGroup, DuplicateContacts duplicates)
+    : connection_(connection), transaction_(connection), intoGroup_(intoGroup), duplicates_(duplicates)
+{
+}
+
+qint64 ContactImport::groupOf(const QStringList &path)
+{
+    qint64 parent = intoGroup_;
+    QStringList walked;
+    for (const QString &name : path) {
+        walked << name;
+        const QString key = walked.join(u'\n');
+        if (const auto known = groups_.constFind(key); known != groups_.cend()) {
+            parent = *known;
+            continue;
+        }
+        data::Statement find(connection_.handle(), QStringLiteral("SELECT CUSGUP_ID FROM CUSGUP WHERE CUSGUP_PAR_ID = ? "
+                                                                  "AND CUSGUP_NAM = ? ORDER BY CUSGUP_ID LIMIT 1"));
+        find.bind(1, parent);
+        find.bind(2, name);
+        if (find.step()) {
+            parent = sqlite3_column_int64(find.handle(), 0);
+        } else {
+            data::Statement add(connection_.handle(), QStringLiteral("INSERT INTO CUSGUP (CUSGUP_PAR_ID, CUSGUP_NAM) VALUES (?, ?)"));
+            add.bind(1, parent);
+            add.bind(2, name);
+            add.step();
+            parent = sqlite3_last_insert_rowid(connection_.handle());
+        }
+        groups_.insert(key, parent);
+    }
+    return parent;
+}
+
+std::optional<qint64> ContactImport::duplicateOf(const QStringList &fields)
+{
+    const QString &mobile = fields[kMobile];
+    const QString &email = fields[kEmail];
+    if (fields[kName].isEmpty() || (mobile.isEmpty() && email.isEmpty()))
+        return std::nullopt;
+    data::Statement find(connection_.handle(),
+                         QStringLiteral("SELECT CUSHF_CDE FROM CUSHF WHERE CUSHF_NAM = ?1 AND ((?2 <> '' AND CUSHF_MOB = ?2) "
+                                        "OR (?3 <> '' AND CUSHF_E_MAIL = ?3)) ORDER BY CUSHF_CDE LIMIT 1"));
+    find.bind(1, fields[kName]);
+    find.bind(2, mobile);
+    find.bind(3, email);
+    if (!find.step())
+        return std::nullopt;
+    return sqlite3_column_int64(find.handle(), 0);
+}
+
+void ContactImport::add(const QStringList &fields, const QStringList &path)
+{
+    if (duplicates_ != DuplicateContacts::Add) {
+        if (const std::optional<qint64> existing = duplicateOf(fields)) {
+            if (duplicates_ == DuplicateContacts::Skip) {
+                ++counts_.skipped;
+                return;
+            }
+            // Merged: each field empty in the file takes the imported value.
+            for (int column = 0; column < kTransferredContactColumns.size(); ++column) {
+                if (fields[column].isEmpty())
+                    continue;
+                data::Statement fill(connection_.handle(),
+                                     QStringLiteral("UPDATE CUSHF SET %1 = ? WHERE CUSHF_CDE = ? AND (%1 IS NULL OR %1 = '')")
+                                         .arg(kTransferredContactColumns[column]));
+                fill.bind(1, fields[column]);
+                fill.bind(2, *existing);
+                fill.step();
+            }
+            ++counts_.merged;
+            return;
+        }
+    }
+    QStringList marks(kTransferredContactColumns.size(), QStringLiteral("?"));
+    data::Statement insert(connection_.handle(), QStringLiteral("INSERT INTO CUSHF (CUSHF_GUP_ID, %1) VALUES (?, %2)")
+                                                     .arg(kTransferredContactColumns.join(QStringLiteral(", ")),
+                                                          marks.join(QStringLiteral(", "))));
+    insert.bind(1, groupOf(path));
+    for (int column = 0; column < kTransferredContactColumns.size(); ++column)
+        insert.bind(column + 2, storedText(fields.value(column)));
+    insert.step();
+    ++counts_.added;
+}
+
+void ContactImport::commit()
+{
+    transaction_.commit();
+}
+
+std::optional<qint64> contactGroupAt(data::Connection &connection, const QStringList &path)
+{
+    qint64 at = 1;
+    for (const QString &name : path) {
+        data::Statement find(connection.handle(), QStringLiteral("SELECT CUSGUP_ID FROM CUSGUP WHERE CUSGUP_PAR_ID = ? "
+                                                                 "AND CUSGUP_NAM = ? ORDER BY CUSGUP_ID LIMIT 1"));
+        find.bind(1, at);
+        find.bind(2, name);
+        if (!find.step())
+            return std::nullopt;
+        at = sqlite3_column_int64(find.handle(), 0);
+    }
+    return at;
+}
+
+void forEachContact(data::Connection &connection, std::optional<qint64> group, bool withSubgroups,
+                    const std::function<void(const QStringList &fields, const QStringList &path)> &take)
+{
+    // Every group's name and parent, for the paths.
+    QHash<qint64, std::pair<qint64, QString>> groups;
+    {
+        data::Statement rows(connection.handle(), QStringLiteral("SELECT CUSGUP_ID, CUSGUP_PAR_ID, CUSGUP_NAM FROM CUSGUP"));
+        while (rows.step())
+            groups.insert(sqlite3_column_int64(rows.handle(), 0),
+                          {sqlite3_column_int64(rows.handle(), 1), rows.text(2)});
+    }
+    QHash<qint64, QStringList> paths;
+    const auto pathOf = [&](qint64 id) {
+        if (const auto known = paths.constFind(id); known != paths.cend())
+            return *known;
+        QStringList path;
+        QSet<qint64> seen; // a cycle of parents ends the path
+        for (qint64 at = id; at != 1 && groups.contains(at) && !seen.contains(at); at = groups.value(at).first) {
+            seen.insert(at);
+            path.prepend(groups.value(at).second);
+        }
+        paths.insert(id, path);
+        return path;
+    };
+    QSet<qint64> wanted;
+    if (group) {
+        wanted.insert(*group);
+        for (bool grew = withSubgroups; grew;) {
+            grew = false;
+            for (auto it = groups.cbegin(); it != groups.cend(); ++it)
+                if (wanted.contains(it.value().first) && !wanted.contains(it.key())) {
+                    wanted.insert(it.key());
+                    grew = true;
+                }
+        }
+    }
+    data::Statement rows(connection.handle(), QStringLiteral("SELECT CUSHF_GUP_ID, %1 FROM CUSHF ORDER BY CUSHF_CDE")
+                                                  .arg(kTransferredContactColumns.join(QStringLiteral(", "))));
+    QStringList fields;
+    while (rows.step()) {
+        const qint64 at = sqlite3_column_int64(rows.handle(), 0);
+        if (group && !wanted.contains(at))
+            continue;
+        fields.clear();
+        for (int column = 1; column < rows.columnCount(); ++column)
+            fields << rows.text(column);
+        take(fields, pathOf(at));
+    }
+}
+
+} // namespace store

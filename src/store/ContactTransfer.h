@@ -1,0 +1,72 @@
+// Contacts put into the file or read out of it in bulk, for import and export: the
+// twenty fields of the contact table in its column order, and each contact's group by
+// its path of names. An import is one transaction: all of it is stored, or nothing.
+// Uses (never owns) the connection; every call throws what the database throws.
+#pragma once
+
+#include "data/Transaction.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace data {
+class Connection;
+}
+
+namespace store {
+
+// The contact table's twenty fields after its key and group, in column order.
+extern const QStringList kTransferredContactColumns;
+
+// What an import does with a contact that is already there: one of the same name with
+// the same mobile number or the same e-mail address.
+enum class DuplicateContacts { Skip, Add, Merge };
+
+class ContactImport {
+public:
+    struct Counts {
+        int added = 0;
+        int merged = 0;  // duplicates whose empty fields were filled
+        int skipped = 0; // duplicates left out
+    };
+
+    // Begins the import's transaction; contacts go below group `intoGroup` (1: the root).
+    ContactImport(data::Connection &connection, qint64 intoGroup, DuplicateContacts duplicates);
+    ContactImport(const ContactImport &) = delete;
+    ContactImport &operator=(const ContactImport &) = delete;
+
+    // Stores one contact (`fields` in kTransferredContactColumns order) in the group of
+    // `path` below the import's group, made where missing.
+    void add(const QStringList &fields, const QStringList &path);
+    // Everything added is stored; until then, destroying the import stores nothing.
+    void commit();
+    const Counts &counts() const { return counts_; }
+
+private:
+    qint64 groupOf(const QStringList &path);
+    std::optional<qint64> duplicateOf(const QStringList &fields);
+
+    data::Connection &connection_;
+    data::Transaction transaction_;
+    qint64 intoGroup_;
+    DuplicateContacts duplicates_;
+    QHash<QString, qint64> groups_; // a path below the import's group, joined by '\n' -> its id
+    Counts counts_;
+};
+
+// The contact group at `path` of names below the root (the root for an empty path); none
+// when there is no such group.
+std::optional<qint64> contactGroupAt(data::Connection &connection, const QStringList &path);
+
+// Each contact of group `group` (its subgroups' too when `withSubgroups`), or of the whole
+// file when none, handed to `take` with its fields (kTransferredContactColumns order) and
+// its group's path from the root; in the order of their keys.
+void forEachContact(data::Connection &connection, std::optional<qint64> group, bool withSubgroups,
+                    const std::function<void(const QStringList &fields, const QStringList &path)> &take);
+
+} // namespace store
