@@ -334,4 +334,110 @@ TEST(ContactExchangeTest, AnImportIsStoredWholeOrNotAtAll)
     EXPECT_EQ(storedText(connection, QStringLiteral("SELECT CUSHF_INC FROM CUSHF WHERE CUSHF_CDE = 1")), QStringLiteral("新公司"));
 }
 
+// Runs `program` with `arguments`; its exit code, and its output in `output`.
+int run(const QString &program, const QStringList &arguments, QString *output = nullptr, const QByteArray &input = {})
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    if (!process.waitForStarted())
+        return -1;
+    process.write(input);
+    process.closeWriteChannel();
+    process.waitForFinished(60000);
+    if (output)
+        *output = QString::fromUtf8(process.readAll());
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
+// The distribution's Python, where its packages (vobject, icalendar) are installed; a
+// Python of the user's own earlier on the path may lack them.
+QString distributionPython()
+{
+    return QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
+                                                             : QStandardPaths::findExecutable(QStringLiteral("python3"));
+}
+
+// What we write, read by other parsers: Python's vobject for the cards, its csv module
+// for the rows.
+TEST(ContactExchangeTest, OtherParsersReadWhatWeWrite)
+{
+    const QString python = distributionPython();
+    if (python.isEmpty())
+        GTEST_SKIP() << "python3 is not installed";
+    const std::vector<Contact> contacts = {everyField(), contactOf({{ContactField::Name, "李四"}, {ContactField::Mobile, "139"}})};
+    const QString cards = QStringLiteral(R"(
+import sys, vobject
+for card in vobject.readComponents(sys.stdin.buffer.read().decode("utf-8")):
+    print(card.fn.value, "|", ";".join(card.org.value) if hasattr(card, "org") else "", "|",
+          ",".join(t.value for t in card.contents.get("tel", [])), "|", card.contents["note"][0].value.replace(chr(10), "/") if "note" in card.contents else "")
+)");
+    QString output;
+    ASSERT_EQ(run(python, {QStringLiteral("-c"), cards}, &output, written(contacts, "v3")), 0) << output.toStdString();
+    EXPECT_EQ(output.toStdString(),
+              "张三 | 重庆钢铁, 有限公司; 总部;销售部 | +86 138-0000-0001,023-1234 5678,023-1234 5679,023-8765 4321 | "
+              "第一行/第二行，\"引号\"；分号/😀\n李四 |  | 139 | \n");
+
+    const QString rows = QStringLiteral(R"(
+import sys, csv, io
+for row in csv.DictReader(io.StringIO(sys.stdin.buffer.read().decode("utf-8-sig"), newline="")):
+    print(row["姓名"], "|", row["工作单位"], "|", row["备注"].replace(chr(10), "/"), "|", row["组别"])
+)");
+    ASSERT_EQ(run(python, {QStringLiteral("-c"), rows}, &output, written(contacts, "csv")), 0) << output.toStdString();
+    EXPECT_EQ(output.toStdString(), "张三 | 重庆钢铁, 有限公司; 总部 | 第一行/第二行，\"引号\"；分号/😀 | 华东\\/华南/上海\n李四 |  |  | \n");
+}
+
+// The tool on a real file: an import and an export, and no import while the organiser
+// runs on the file.
+TEST(ContactExchangeTest, TheCommandLineToolImportsExportsAndStandsBackForTheOrganiser)
+{
+    testing_support::TestDatabase db;
+    QTemporaryDir work;
+    const QString cards = work.filePath(QStringLiteral("in.vcf"));
+    {
+        QFile file(cards);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(written({everyField(), contactOf({{ContactField::Name, "李四"}})}, "v4") + "BEGIN:VCARD\r\nFN:断\r\n");
+    }
+    const QString tool = QStringLiteral(EXCHANGE_TOOL);
+    QString output;
+    EXPECT_EQ(run(tool, {QStringLiteral("import"), cards, QStringLiteral("--db"), db.path(), QStringLiteral("--group"),
+                         QStringLiteral("导入")},
+                  &output),
+              0)
+        << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("读入 3 个联系人：新增 3"))) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("没有结束行"))) << output.toStdString();
+
+    const QString rows = work.filePath(QStringLiteral("out.csv"));
+    EXPECT_EQ(run(tool, {QStringLiteral("export"), rows, QStringLiteral("--db"), db.path(), QStringLiteral("--group"),
+                         QStringLiteral("导入/华东\\/华南")},
+                  &output),
+              0)
+        << output.toStdString();
+    QFile exported(rows);
+    ASSERT_TRUE(exported.open(QIODevice::ReadOnly));
+    std::vector<Problem> problems;
+    const std::vector<Contact> back = readAll(exported.readAll(), exchange::ContactFormat::Csv, problems);
+    ASSERT_EQ(back.size(), 1u);
+    Contact expected = everyField();
+    expected.group.prepend(QStringLiteral("导入"));
+    expectSame(expected, back[0], "tool");
+
+    EXPECT_EQ(run(tool, {QStringLiteral("export"), rows, QStringLiteral("--db"), db.path(), QStringLiteral("--group"),
+                         QStringLiteral("没有这组")},
+                  &output),
+              1);
+    EXPECT_EQ(run(tool, {QStringLiteral("import"), work.filePath(QStringLiteral("in.txt")), QStringLiteral("--db"), db.path()}, &output), 2);
+
+    // The organiser runs on the file: the tool will not import, and says why.
+    platform::RunningCopy organiser(db.folder(), platform::kOrganiserCopyPrefix);
+    ASSERT_TRUE(organiser.marked());
+    EXPECT_EQ(run(tool, {QStringLiteral("import"), cards, QStringLiteral("--db"), db.path()}, &output), 1);
+    EXPECT_TRUE(output.contains(QStringLiteral("请先关闭它"))) << output.toStdString();
+    data::Connection connection;
+    connection.open(db.connectionString());
+    EXPECT_EQ(storedText(connection, QStringLiteral("SELECT COUNT(*) FROM CUSHF")).toInt(), 3);
+}
+
 } // namespace
