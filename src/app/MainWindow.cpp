@@ -24,6 +24,7 @@
 #include "platform/Termination.h"
 #include "quicksearch/FoundList.h"
 #include "quicksearch/QuickSearchBox.h"
+#include "transfer/ImportExportDialog.h"
 #include "search/QuickSearch.h"
 #include "reminders/ReminderWindow.h"
 #include "work/WorkPanel.h"
@@ -118,8 +119,9 @@ void MainWindow::buildLayout()
         {controls::ModulePicture::Work, u"工作安排"},
         {controls::ModulePicture::Memos, u"备忘录"},
         {controls::ModulePicture::Backup, u"备份还原"},
+        {controls::ModulePicture::Exchange, u"导入/导出"},
     };
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 5; ++i) {
         auto *button = new controls::LargeToolButton(controls::modulePicture(buttons[i].picture),
                                                      QString::fromUtf16(buttons[i].caption), toolbar);
         button->setObjectName(QStringLiteral("RzToolbarButton%1").arg(i + 1));
@@ -128,8 +130,8 @@ void MainWindow::buildLayout()
         toolbarButtons_[i] = button;
     }
     void (MainWindow::*const handlers[])() = {&MainWindow::showContacts, &MainWindow::showWork, &MainWindow::showMemos,
-                                              &MainWindow::openBackupDialog};
-    for (int i = 0; i < 4; ++i) {
+                                              &MainWindow::openBackupDialog, &MainWindow::openImportExportDialog};
+    for (int i = 0; i < 5; ++i) {
         connect(toolbarButtons_[i], &QToolButton::clicked, this, [this, handler = handlers[i]] {
             // Assistive tools can press a button of a window that a modal dialog blocks:
             // the dialog comes first (a second backup dialog would restore under the first).
@@ -553,6 +555,30 @@ void MainWindow::openBackupDialog()
     }
     if (dialog.closedLists())
         showDatabaseAgain();
+}
+
+void MainWindow::openImportExportDialog()
+{
+    if (!databaseOpen_ || !connection_.isOpen())
+        return;
+    // What the contacts panel shows: its group, and the contacts of its list.
+    std::optional<qint64> selectedGroup;
+    if (const QModelIndex node = contactsPanel_->tree()->selectedNode(); node.isValid())
+        selectedGroup = controls::GroupTree::groupId(node);
+    std::vector<qint64> listed;
+    data::Dataset &contacts = contactsPanel_->contactList();
+    if (contacts.isOpen()) {
+        const int code = contacts.requireField(QStringLiteral("CUSHF_CDE"));
+        for (int row = 0; row < contacts.recordCount(); ++row)
+            listed.push_back(contacts.valueAt(row, code).toLongLong());
+    }
+    contactsPanel_->writePendingEdits(); // an export takes what is stored
+    transfer::ImportExportDialog dialog({services_.boxes, services_.fileDialog, connection_, selectedGroup, listed}, this);
+    dialog.exec();
+    if (dialog.imported()) {
+        showDatabaseAgain();
+        quickSearch_->start(); // the rows came through a connection of the import's own
+    }
 }
 
 void MainWindow::showDatabaseAgain()

@@ -128,6 +128,9 @@ public:
     // The backup and restore dialog, modal; after a restore the window shows the
     // restored file.
     void openBackupDialog();
+    // "导入/导出": contacts in and out of vCard and CSV files; after an import the
+    // window shows the file again.
+    void openImportExportDialog();
     // The banner's text moves one pixel left, back to the right edge when it is gone.
     void scrollBanner();
     // The banner stops while the mouse is over its text, and goes on when it leaves.
@@ -222,7 +225,7 @@ private:
     QLabel *lastBackupPane_ = nullptr;
     QTimer bannerTimer_;
     QStackedWidget *stack_ = nullptr;
-    QToolButton *toolbarButtons_[4] = {};
+    QToolButton *toolbarButtons_[5] = {};
     quicksearch::QuickSearchBox *quickSearchBox_ = nullptr;
     contacts::ContactsPanel *contactsPanel_ = nullptr;
     work::WorkPanel *workPanel_ = nullptr;

@@ -214,6 +214,24 @@ void drawBackup(QPainter &p)
     p.drawPath(arrow);
 }
 
+// A contact card between two arrows: cards in and out.
+void drawExchange(QPainter &p)
+{
+    const QColor edge(60, 90, 140);
+    p.setPen(outline(edge));
+    p.setBrush(vertical(6.5, 25.5, QColor(250, 250, 252), QColor(222, 228, 240)));
+    p.drawRoundedRect(QRectF(8.5, 6.5, 15, 19), 2, 2);
+    p.setBrush(QColor(90, 130, 200));
+    p.drawEllipse(QPointF(16.0, 12.5), 3, 3);
+    p.drawRoundedRect(QRectF(11.5, 17.5, 9, 4), 2, 2);
+    p.setPen(outline(QColor(30, 110, 40)));
+    p.setBrush(vertical(24.5, 30.5, QColor(90, 196, 100), QColor(40, 150, 60)));
+    p.drawPath(closedPath({{2.5, 27.5}, {8.5, 23.5}, {8.5, 25.5}, {14.5, 25.5}, {14.5, 29.5}, {8.5, 29.5}, {8.5, 31.5}}));
+    p.setPen(outline(QColor(150, 80, 20)));
+    p.setBrush(vertical(0.5, 7.5, QColor(250, 180, 90), QColor(220, 130, 40)));
+    p.drawPath(closedPath({{29.5, 4.0}, {23.5, 0.5}, {23.5, 2.0}, {17.5, 2.0}, {17.5, 6.0}, {23.5, 6.0}, {23.5, 7.5}}));
+}
+
 // --- small toolbar pictures, 16 x 16 ---
 
 void drawNew(QPainter &p)
@@ -296,8 +314,8 @@ QIcon treeIcon(int imageIndex)
 
 QIcon modulePicture(ModulePicture picture)
 {
-    static const std::array<Draw, 4> draws = {drawContacts, drawWork, drawMemos, drawBackup};
-    static std::array<QIcon, 4> icons;
+    static const std::array<Draw, 5> draws = {drawContacts, drawWork, drawMemos, drawBackup, drawExchange};
+    static std::array<QIcon, 5> icons;
     return cached(icons, draws, size_t(picture), kModulePictureSize);
 }
 

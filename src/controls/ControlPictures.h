@@ -19,7 +19,7 @@ inline constexpr int kTreePictureCount = 4;
 inline constexpr int kTreePictureSize = 16;
 
 // The pictures of the main toolbar's large buttons (32 by 32).
-enum class ModulePicture { Contacts, Work, Memos, Backup };
+enum class ModulePicture { Contacts, Work, Memos, Backup, Exchange };
 inline constexpr int kModulePictureSize = 32;
 
 // The small toolbar pictures (16 by 16).

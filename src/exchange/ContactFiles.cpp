@@ -66,8 +66,8 @@ ContactImportReport importContacts(data::Connection &connection, QIODevice &file
     return report;
 }
 
-int exportContacts(data::Connection &connection, const QString &path, ContactFormat format, std::optional<qint64> group,
-                   bool withSubgroups, VCardVersion version, const std::function<bool()> &cancelled)
+int exportContacts(data::Connection &connection, const QString &path, ContactFormat format,
+                   const store::ContactSelection &selection, VCardVersion version, const std::function<bool()> &cancelled)
 {
     QSaveFile out(path);
     const auto cannotWrite = [&out, &path] {
@@ -79,7 +79,7 @@ int exportContacts(data::Connection &connection, const QString &path, ContactFor
     if (format == ContactFormat::Csv && out.write(csvHeader()) < 0)
         throw cannotWrite();
     int written = 0;
-    store::forEachContact(connection, group, withSubgroups, [&](const QStringList &fields, const QStringList &path) {
+    store::forEachContact(connection, selection, [&](const QStringList &fields, const QStringList &path) {
         if (cancelled && cancelled())
             throwCancelled();
         Contact contact;

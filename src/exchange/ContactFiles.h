@@ -46,13 +46,12 @@ ContactImportReport importContacts(data::Connection &connection, QIODevice &file
 void readContacts(QIODevice &file, ContactFormat format, const std::function<void(Contact &&contact, qint64 line)> &take,
                   std::vector<Problem> &problems, const std::function<bool()> &cancelled = {});
 
-// Writes the contacts of group `group` (with its subgroups when `withSubgroups`), or of
-// the whole file when none, into the file at `path`, replacing it only once all is
-// written; returns how many. Throws what the database throws, errors::Error when the
+// Writes the contacts `selection` takes into the file at `path`, replacing it only once
+// all is written; returns how many. Throws what the database throws, errors::Error when the
 // file cannot be written, or of kind Cancelled when `cancelled` says so (the file at
 // `path` is then left as it was).
-int exportContacts(data::Connection &connection, const QString &path, ContactFormat format, std::optional<qint64> group,
-                   bool withSubgroups, VCardVersion version = VCardVersion::V3,
+int exportContacts(data::Connection &connection, const QString &path, ContactFormat format,
+                   const store::ContactSelection &selection, VCardVersion version = VCardVersion::V3,
                    const std::function<bool()> &cancelled = {});
 
 } // namespace exchange

@@ -5,6 +5,8 @@
 
 #include <QSet>
 
+#include <algorithm>
+
 #include <sqlite3.h>
 
 namespace store {
@@ -66,16 +68,15 @@ qint64 ContactImport::groupOf(const QStringList &path)
     return parent;
 }
 
-std::optional<qint64> ContactImport::duplicateOf(const QStringList &fields)
+std::optional<qint64> duplicateContactOf(data::Connection &connection, const QString &name, const QString &mobile,
+                                         const QString &email)
 {
-    const QString &mobile = fields[kMobile];
-    const QString &email = fields[kEmail];
-    if (fields[kName].isEmpty() || (mobile.isEmpty() && email.isEmpty()))
+    if (name.isEmpty() || (mobile.isEmpty() && email.isEmpty()))
         return std::nullopt;
-    data::Statement find(connection_.handle(),
+    data::Statement find(connection.handle(),
                          QStringLiteral("SELECT CUSHF_CDE FROM CUSHF WHERE CUSHF_NAM = ?1 AND ((?2 <> '' AND CUSHF_MOB = ?2) "
                                         "OR (?3 <> '' AND CUSHF_E_MAIL = ?3)) ORDER BY CUSHF_CDE LIMIT 1"));
-    find.bind(1, fields[kName]);
+    find.bind(1, name);
     find.bind(2, mobile);
     find.bind(3, email);
     if (!find.step())
@@ -86,7 +87,8 @@ std::optional<qint64> ContactImport::duplicateOf(const QStringList &fields)
 void ContactImport::add(const QStringList &fields, const QStringList &path)
 {
     if (duplicates_ != DuplicateContacts::Add) {
-        if (const std::optional<qint64> existing = duplicateOf(fields)) {
+        if (const std::optional<qint64> existing =
+                duplicateContactOf(connection_, fields[kName], fields[kMobile], fields[kEmail])) {
             if (duplicates_ == DuplicateContacts::Skip) {
                 ++counts_.skipped;
                 return;
@@ -137,34 +139,67 @@ std::optional<qint64> contactGroupAt(data::Connection &connection, const QString
     return at;
 }
 
-void forEachContact(data::Connection &connection, std::optional<qint64> group, bool withSubgroups,
+namespace {
+
+// Every group's parent and name, by id.
+QHash<qint64, std::pair<qint64, QString>> readGroups(data::Connection &connection)
+{
+    QHash<qint64, std::pair<qint64, QString>> groups;
+    data::Statement rows(connection.handle(), QStringLiteral("SELECT CUSGUP_ID, CUSGUP_PAR_ID, CUSGUP_NAM FROM CUSGUP"));
+    while (rows.step())
+        groups.insert(sqlite3_column_int64(rows.handle(), 0), {sqlite3_column_int64(rows.handle(), 1), rows.text(2)});
+    return groups;
+}
+
+// The path of names from the root to group `id`; a cycle of parents ends it.
+QStringList pathIn(const QHash<qint64, std::pair<qint64, QString>> &groups, qint64 id)
+{
+    QStringList path;
+    QSet<qint64> seen;
+    for (qint64 at = id; at != 1 && groups.contains(at) && !seen.contains(at); at = groups.value(at).first) {
+        seen.insert(at);
+        path.prepend(groups.value(at).second);
+    }
+    return path;
+}
+
+} // namespace
+
+std::vector<std::pair<qint64, QStringList>> contactGroupPaths(data::Connection &connection)
+{
+    const QHash<qint64, std::pair<qint64, QString>> groups = readGroups(connection);
+    std::vector<std::pair<qint64, QStringList>> paths{{1, {}}};
+    // Depth first from the root, children by id.
+    QList<qint64> ids = groups.keys();
+    std::sort(ids.begin(), ids.end());
+    QHash<qint64, QList<qint64>> byParent;
+    for (const qint64 id : ids)
+        byParent[groups.value(id).first].append(id);
+    QList<qint64> pending = byParent.value(1);
+    std::reverse(pending.begin(), pending.end());
+    QSet<qint64> visited;
+    while (!pending.isEmpty()) {
+        const qint64 id = pending.takeLast();
+        if (visited.contains(id))
+            continue;
+        visited.insert(id);
+        paths.emplace_back(id, pathIn(groups, id));
+        QList<qint64> below = byParent.value(id);
+        std::reverse(below.begin(), below.end());
+        pending.append(below);
+    }
+    return paths;
+}
+
+void forEachContact(data::Connection &connection, const ContactSelection &selection,
                     const std::function<void(const QStringList &fields, const QStringList &path)> &take)
 {
-    // Every group's name and parent, for the paths.
-    QHash<qint64, std::pair<qint64, QString>> groups;
-    {
-        data::Statement rows(connection.handle(), QStringLiteral("SELECT CUSGUP_ID, CUSGUP_PAR_ID, CUSGUP_NAM FROM CUSGUP"));
-        while (rows.step())
-            groups.insert(sqlite3_column_int64(rows.handle(), 0),
-                          {sqlite3_column_int64(rows.handle(), 1), rows.text(2)});
-    }
+    const QHash<qint64, std::pair<qint64, QString>> groups = readGroups(connection);
     QHash<qint64, QStringList> paths;
-    const auto pathOf = [&](qint64 id) {
-        if (const auto known = paths.constFind(id); known != paths.cend())
-            return *known;
-        QStringList path;
-        QSet<qint64> seen; // a cycle of parents ends the path
-        for (qint64 at = id; at != 1 && groups.contains(at) && !seen.contains(at); at = groups.value(at).first) {
-            seen.insert(at);
-            path.prepend(groups.value(at).second);
-        }
-        paths.insert(id, path);
-        return path;
-    };
     QSet<qint64> wanted;
-    if (group) {
-        wanted.insert(*group);
-        for (bool grew = withSubgroups; grew;) {
+    if (selection.group) {
+        wanted.insert(*selection.group);
+        for (bool grew = selection.withSubgroups; grew;) {
             grew = false;
             for (auto it = groups.cbegin(); it != groups.cend(); ++it)
                 if (wanted.contains(it.value().first) && !wanted.contains(it.key())) {
@@ -173,17 +208,23 @@ void forEachContact(data::Connection &connection, std::optional<qint64> group, b
                 }
         }
     }
-    data::Statement rows(connection.handle(), QStringLiteral("SELECT CUSHF_GUP_ID, %1 FROM CUSHF ORDER BY CUSHF_CDE")
+    QSet<qint64> codes;
+    if (selection.codes)
+        codes = QSet<qint64>(selection.codes->begin(), selection.codes->end());
+    data::Statement rows(connection.handle(), QStringLiteral("SELECT CUSHF_CDE, CUSHF_GUP_ID, %1 FROM CUSHF ORDER BY CUSHF_CDE")
                                                   .arg(kTransferredContactColumns.join(QStringLiteral(", "))));
     QStringList fields;
     while (rows.step()) {
-        const qint64 at = sqlite3_column_int64(rows.handle(), 0);
-        if (group && !wanted.contains(at))
+        const qint64 code = sqlite3_column_int64(rows.handle(), 0);
+        const qint64 at = sqlite3_column_int64(rows.handle(), 1);
+        if ((selection.group && !wanted.contains(at)) || (selection.codes && !codes.contains(code)))
             continue;
         fields.clear();
-        for (int column = 1; column < rows.columnCount(); ++column)
+        for (int column = 2; column < rows.columnCount(); ++column)
             fields << rows.text(column);
-        take(fields, pathOf(at));
+        if (!paths.contains(at))
+            paths.insert(at, pathIn(groups, at));
+        take(fields, paths.value(at));
     }
 }
 

@@ -27,6 +27,12 @@ extern const QStringList kTransferredContactColumns;
 // the same mobile number or the same e-mail address.
 enum class DuplicateContacts { Skip, Add, Merge };
 
+// The contact already there that one of `name`, `mobile` and `email` duplicates: the same
+// name with the same mobile number or the same e-mail address. None without a name, or
+// with neither number nor address.
+std::optional<qint64> duplicateContactOf(data::Connection &connection, const QString &name, const QString &mobile,
+                                         const QString &email);
+
 class ContactImport {
 public:
     struct Counts {
@@ -49,7 +55,6 @@ public:
 
 private:
     qint64 groupOf(const QStringList &path);
-    std::optional<qint64> duplicateOf(const QStringList &fields);
 
     data::Connection &connection_;
     data::Transaction transaction_;
@@ -63,10 +68,22 @@ private:
 // when there is no such group.
 std::optional<qint64> contactGroupAt(data::Connection &connection, const QStringList &path);
 
-// Each contact of group `group` (its subgroups' too when `withSubgroups`), or of the whole
-// file when none, handed to `take` with its fields (kTransferredContactColumns order) and
-// its group's path from the root; in the order of their keys.
-void forEachContact(data::Connection &connection, std::optional<qint64> group, bool withSubgroups,
+// Every contact group with its path of names below the root, the root first (an empty
+// path), each group after its parent, siblings in the order of their ids.
+std::vector<std::pair<qint64, QStringList>> contactGroupPaths(data::Connection &connection);
+
+// Which contacts an export takes: those of a group (and its subgroups), those with the
+// given keys (a search's result), or all.
+struct ContactSelection {
+    std::optional<qint64> group;
+    bool withSubgroups = false;
+    std::optional<std::vector<qint64>> codes;
+};
+
+// Each contact `selection` takes, handed to `take` with its fields
+// (kTransferredContactColumns order) and its group's path from the root; in the order of
+// their keys.
+void forEachContact(data::Connection &connection, const ContactSelection &selection,
                     const std::function<void(const QStringList &fields, const QStringList &path)> &take);
 
 } // namespace store

@@ -29,7 +29,7 @@ const QHash<QString, QStringList> &allowedIncludes()
     static const QStringList belowModules = belowCommon + QStringList{QStringLiteral("common")};
     static const QStringList modules = {QStringLiteral("contacts"), QStringLiteral("work"), QStringLiteral("memos"),
                                         QStringLiteral("reminders"), QStringLiteral("backup"),
-                                        QStringLiteral("quicksearch")};
+                                        QStringLiteral("quicksearch"), QStringLiteral("transfer")};
     static const QHash<QString, QStringList> rules = {
         {QStringLiteral("errors"), {}},
         {QStringLiteral("data"), errors},
@@ -46,6 +46,7 @@ const QHash<QString, QStringList> &allowedIncludes()
         {QStringLiteral("reminders"), belowModules},
         {QStringLiteral("backup"), belowModules},
         {QStringLiteral("quicksearch"), belowModules},
+        {QStringLiteral("transfer"), belowModules},
         {QStringLiteral("app"), belowModules + modules},
     };
     return rules;

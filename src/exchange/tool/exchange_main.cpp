@@ -64,7 +64,8 @@ int exportContacts(const Request &request, data::Connection &connection, QTextSt
             return kFailed;
         }
     }
-    const int written = exchange::exportContacts(connection, request.file, request.format, group, true, request.version);
+    const int written = exchange::exportContacts(connection, request.file, request.format,
+                                                 store::ContactSelection{group, true, std::nullopt}, request.version);
     out << QStringLiteral("导出了 %1 个联系人到 %2。\n").arg(written).arg(QDir::toNativeSeparators(request.file));
     return 0;
 }
