@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -218,6 +219,8 @@ void ImportExportDialog::previewFile(const QString &path)
         return;
     }
     summary_->setText(QStringLiteral("正在读取……"));
+    // A read that fails or is stopped leaves no preview behind, and says so.
+    auto unread = qScopeGuard([this] { summary_->setText(QStringLiteral("没有读入这个文件。")); });
     std::vector<exchange::Contact> first;
     std::vector<exchange::Problem> problems;
     int read = 0;
@@ -243,6 +246,7 @@ void ImportExportDialog::previewFile(const QString &path)
                                       problems, watching(file, meter));
                                   meter.checkCancelled();
                               });
+    unread.dismiss();
     for (const exchange::Contact &contact : first) {
         const int row = preview_->rowCount();
         preview_->insertRow(row);
