@@ -39,12 +39,15 @@ std::optional<ContactFormat> contactFormatOf(const QString &path)
 }
 
 void readContacts(QIODevice &file, ContactFormat format, const std::function<void(Contact &&contact, qint64 line)> &take,
-                  std::vector<Problem> &problems, const std::function<bool()> &cancelled)
+                  std::vector<Problem> &problems, const std::function<bool()> &cancelled, QString *layout)
 {
-    if (format == ContactFormat::VCard)
+    if (format == ContactFormat::VCard) {
+        if (layout)
+            *layout = QStringLiteral("名片（vCard）：每张名片的各项对应到联系人的各栏，其余的记入备注");
         readVCards(file, take, problems, cancelled);
-    else
-        readCsvContacts(file, take, problems, cancelled);
+    } else {
+        readCsvContacts(file, take, problems, cancelled, layout);
+    }
 }
 
 ContactImportReport importContacts(data::Connection &connection, QIODevice &file, ContactFormat format, qint64 intoGroup,

@@ -42,9 +42,11 @@ struct ContactImportReport {
 ContactImportReport importContacts(data::Connection &connection, QIODevice &file, ContactFormat format, qint64 intoGroup,
                                    const QStringList &path, store::DuplicateContacts duplicates, const std::function<bool()> &cancelled = {});
 
-// Each contact of `file`, read without storing: what an import would store (a preview).
+// Each contact of `file`, read without storing: what an import would store (a preview);
+// `layout`, when given, is told how the file is read (its kind, a table's encoding and
+// columns).
 void readContacts(QIODevice &file, ContactFormat format, const std::function<void(Contact &&contact, qint64 line)> &take,
-                  std::vector<Problem> &problems, const std::function<bool()> &cancelled = {});
+                  std::vector<Problem> &problems, const std::function<bool()> &cancelled = {}, QString *layout = nullptr);
 
 // Writes the contacts `selection` takes into the file at `path`, replacing it only once
 // all is written; returns how many. Throws what the database throws, errors::Error when the

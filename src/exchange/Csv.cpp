@@ -110,12 +110,16 @@ class TextSource {
 public:
     explicit TextSource(QIODevice &device) : device_(device) {}
 
+    // The encoding found, once the first piece was read.
+    QString encoding() const { return QString::fromLatin1(encoding_); }
+
     // The next piece of text; empty at the end.
     QString next()
     {
         const QByteArray bytes = device_.read(kChunk);
         if (!decoder_) {
-            decoder_.emplace(encodingOf(bytes));
+            encoding_ = encodingOf(bytes);
+            decoder_.emplace(encoding_);
             if (bytes.startsWith("\xEF\xBB\xBF"))
                 return decoder_->decode(bytes.mid(3));
         }
@@ -150,8 +154,38 @@ private:
     }
 
     QIODevice &device_;
+    const char *encoding_ = "UTF-8";
     std::optional<QStringDecoder> decoder_;
 };
+
+// Where each header column goes, as the preview tells it.
+QString layoutOf(const QString &encoding, const QStringList &headers, const std::vector<ColumnMeaning> &columns)
+{
+    QStringList parts;
+    for (size_t i = 0; i < columns.size() && i < size_t(headers.size()); ++i) {
+        const QString header = headers[qsizetype(i)].trimmed();
+        if (header.isEmpty())
+            continue;
+        QString target;
+        switch (columns[i].column) {
+        case Column::Field:
+            target = ownCaptions()[qsizetype(columns[i].field)];
+            break;
+        case Column::Group:
+            target = QStringLiteral("组别");
+            break;
+        case Column::FamilyName:
+        case Column::GivenName:
+            target = QStringLiteral("姓名");
+            break;
+        case Column::Other:
+            target = QStringLiteral("备注");
+            break;
+        }
+        parts << header + QStringLiteral(" → ") + target;
+    }
+    return QStringLiteral("表格（CSV，%1）：%2").arg(encoding, parts.join(QStringLiteral("，")));
+}
 
 } // namespace
 
@@ -173,7 +207,7 @@ QByteArray csvRow(const Contact &contact)
 }
 
 void readCsvContacts(QIODevice &device, const std::function<void(Contact &&contact, qint64 line)> &take,
-                     std::vector<Problem> &problems, const std::function<bool()> &cancelled)
+                     std::vector<Problem> &problems, const std::function<bool()> &cancelled, QString *layout)
 {
     TextSource source(device);
     QString text;
@@ -269,6 +303,8 @@ void readCsvContacts(QIODevice &device, const std::function<void(Contact &&conta
                 addProblem(problems, recordLine, QStringLiteral("第一行不是认得的标题行（没有“姓名”一列），无法导入。"));
                 return;
             }
+            if (layout)
+                *layout = layoutOf(source.encoding(), headers, columns);
             continue;
         }
         Contact contact;

@@ -25,8 +25,11 @@ QByteArray csvRow(const Contact &contact);
 // Reads the rows of `device` after its header row, handing each contact to `take` with
 // the line its row begins on; as readVCards() does with problems and cancelling. A value
 // longer than kLongestLine and columns beyond kMostColumns are left out, each said once.
+// `layout`, when given, is told how the file is read: its encoding and where each
+// column goes ("表格（CSV，GB18030）：手机 → 手机号码，…").
 void readCsvContacts(QIODevice &device, const std::function<void(Contact &&contact, qint64 line)> &take,
-                     std::vector<Problem> &problems, const std::function<bool()> &cancelled = {});
+                     std::vector<Problem> &problems, const std::function<bool()> &cancelled = {},
+                     QString *layout = nullptr);
 
 constexpr int kMostColumns = 1024;
 

@@ -122,6 +122,7 @@ QWidget *ImportExportDialog::buildImportPage()
     form->addRow(QStringLiteral("文件"), fileRow);
     importFormat_ = new QLabel(QStringLiteral("名片（.vcf）或逗号分隔的表格（.csv）"), page);
     importFormat_->setObjectName(QStringLiteral("ImportFormat"));
+    importFormat_->setWordWrap(true);
     form->addRow(QStringLiteral("格式"), importFormat_);
     importGroup_ = new QComboBox(page);
     importGroup_->setObjectName(QStringLiteral("ImportGroup"));
@@ -216,6 +217,7 @@ void ImportExportDialog::previewFile(const QString &path)
     const std::optional<exchange::ContactFormat> format = exchange::contactFormatOf(path);
     if (!format) {
         summary_->setText(QStringLiteral("只能导入名片（.vcf）或逗号分隔的表格（.csv）。"));
+        importFormat_->setText(QStringLiteral("名片（.vcf）或逗号分隔的表格（.csv）"));
         return;
     }
     summary_->setText(QStringLiteral("正在读取……"));
@@ -225,6 +227,7 @@ void ImportExportDialog::previewFile(const QString &path)
     std::vector<exchange::Problem> problems;
     int read = 0;
     int duplicates = 0;
+    QString layout;
     const QString connectionString = services_.connection.connectionString();
     platform::runInBackground(this, QStringLiteral("正在读取 %1……").arg(QFileInfo(path).fileName()),
                               [&](platform::ProgressMeter &meter) {
@@ -243,10 +246,11 @@ void ImportExportDialog::previewFile(const QString &path)
                                           if (first.size() < size_t(kPreviewRows))
                                               first.push_back(std::move(contact));
                                       },
-                                      problems, watching(file, meter));
+                                      problems, watching(file, meter), &layout);
                                   meter.checkCancelled();
                               });
     unread.dismiss();
+    importFormat_->setText(layout);
     for (const exchange::Contact &contact : first) {
         const int row = preview_->rowCount();
         preview_->insertRow(row);

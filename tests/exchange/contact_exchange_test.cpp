@@ -200,7 +200,16 @@ TEST(ContactExchangeTest, SpreadsheetsAndMailExportsAreReadByTheirHeaders)
                                             "Anna,Smith,anna@example.com,+1 555 0100\r\n");
     const QByteArray mail = QByteArray("\xFF\xFE")
         + QByteArray(reinterpret_cast<const char *>(mailText.utf16()), mailText.size() * 2);
-    const std::vector<Contact> read = readAll(sheet, exchange::ContactFormat::Csv);
+    QBuffer buffer;
+    buffer.setData(sheet);
+    buffer.open(QIODevice::ReadOnly);
+    std::vector<Contact> read;
+    std::vector<Problem> problems;
+    QString layout;
+    exchange::readContacts(buffer, exchange::ContactFormat::Csv, [&](Contact &&contact, qint64) { read.push_back(std::move(contact)); },
+                           problems, {}, &layout);
+    EXPECT_EQ(layout, QStringLiteral("表格（CSV，GB18030）：姓名 → 姓名，手机 → 手机号码，单位 → 工作单位，生日 → 出生日期，籍贯 → 备注，分组 → 组别"));
+    EXPECT_TRUE(problems.empty());
     ASSERT_EQ(read.size(), 2u);
     expectSame(contactOf({{ContactField::Name, "周九"},
                           {ContactField::Mobile, "13700000009"},
