@@ -17,7 +17,7 @@ while [ $# -gt 0 ]; do
 done
 
 executables=(orchidvale_bench bench_grid bench_group_tree_widget bench_contacts bench_work bench_memos
-  bench_reminder_window bench_backup bench_startup bench_search)
+  bench_reminder_window bench_backup bench_startup bench_search bench_exchange)
 selected=()
 for name in "${executables[@]}"; do
   if [ -z "$filter" ] || [[ "$name" =~ $filter ]]; then selected+=("$name"); fi

@@ -573,6 +573,12 @@ void readVCards(QIODevice &device, const std::function<void(Contact &&contact, q
     bool quotedPrintable = false;
     qint64 lineNumber = 0;
 
+    // One buffer for every line: a line is seldom long, the limit is.
+    std::vector<char> buffer(size_t(kLongestLine) + 1);
+    const auto readLine = [&] {
+        const qint64 read = device.readLine(buffer.data(), qint64(buffer.size()));
+        return read > 0 ? QByteArray(buffer.data(), read) : QByteArray();
+    };
     const auto finishCard = [&](qint64 at, bool ended) {
         if (!card)
             return;
@@ -620,12 +626,12 @@ void readVCards(QIODevice &device, const std::function<void(Contact &&contact, q
     while (!device.atEnd()) {
         if (cancelled && cancelled())
             return;
-        QByteArray raw = device.readLine(kLongestLine + 1);
+        QByteArray raw = readLine();
         ++lineNumber;
         if (raw.size() >= kLongestLine && !raw.endsWith('\n')) {
             addProblem(problems, lineNumber, QStringLiteral("这一行太长（超过 1 MB），已略过。"));
             while (!device.atEnd() && !raw.endsWith('\n'))
-                raw = device.readLine(kLongestLine + 1);
+                raw = readLine();
             logical.clear();
             quotedPrintable = false;
             continue;

@@ -6,6 +6,7 @@
 #include "exchange/Csv.h"
 #include "exchange/VCard.h"
 
+#include "DistributionPython.h"
 #include "TestDatabase.h"
 #include "data/Connection.h"
 #include "data/Statement.h"
@@ -359,19 +360,12 @@ int run(const QString &program, const QStringList &arguments, QString *output = 
     return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
 }
 
-// The distribution's Python, where its packages (vobject, icalendar) are installed; a
-// Python of the user's own earlier on the path may lack them.
-QString distributionPython()
-{
-    return QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
-                                                             : QStandardPaths::findExecutable(QStringLiteral("python3"));
-}
 
 // What we write, read by other parsers: Python's vobject for the cards, its csv module
 // for the rows.
 TEST(ContactExchangeTest, OtherParsersReadWhatWeWrite)
 {
-    const QString python = distributionPython();
+    const QString python = testing_support::distributionPython();
     if (python.isEmpty())
         GTEST_SKIP() << "python3 is not installed";
     const std::vector<Contact> contacts = {everyField(), contactOf({{ContactField::Name, "李四"}, {ContactField::Mobile, "139"}})};
