@@ -12,12 +12,6 @@ namespace exchange {
 
 namespace {
 
-[[noreturn]] void throwCancelled()
-{
-    throw errors::Error(errors::ErrorContext{errors::ErrorKind::Cancelled, errors::Operation::None, {}, {}, 0, {}, {},
-                                             QStringLiteral("已取消，什么也没有改动。")});
-}
-
 QStringList fieldsOf(const Contact &contact)
 {
     QStringList fields;

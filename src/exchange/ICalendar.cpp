@@ -4,7 +4,7 @@
 // are resolved once the whole file (and every VTIMEZONE in it) has been read.
 #include "ICalendar.h"
 
-#include "VCard.h" // the group path's joining, kLongestLine and the problems' limit, shared by the readers
+#include "ReadingRules.h"
 
 #include <libical/ical.h>
 

@@ -5,6 +5,7 @@
 // being lost; photos, sounds and keys are left out.
 #pragma once
 
+#include "ReadingRules.h"
 #include "Records.h"
 
 #include <QByteArray>
@@ -28,16 +29,5 @@ QByteArray writeVCard(const Contact &contact, VCardVersion version);
 // file of any size is read in little memory, a line longer than kLongestLine is left out.
 void readVCards(QIODevice &device, const std::function<void(Contact &&contact, qint64 line)> &take,
                 std::vector<Problem> &problems, const std::function<bool()> &cancelled = {});
-
-constexpr qint64 kLongestLine = 1 << 20;
-// More problems than this are summed up in one last problem.
-constexpr std::size_t kMostProblems = 1000;
-
-// Adds a problem, or sums up those beyond kMostProblems.
-void addProblem(std::vector<Problem> &problems, qint64 line, const QString &what);
-
-// The path of a group as written into a file ("华东客户/上海") and read back.
-QString joinGroupPath(const QStringList &path);
-QStringList splitGroupPath(const QString &text);
 
 } // namespace exchange

@@ -1,5 +1,7 @@
 #include "ContactTransfer.h"
 
+#include "GroupPaths.h"
+
 #include "data/Connection.h"
 #include "data/Statement.h"
 
@@ -35,38 +37,12 @@ QVariant storedText(const QString &text)
 } // namespace
 
 ContactImport::ContactImport(data::Connection &connection, qint64 intoGroup, DuplicateContacts duplicates)
-    : connection_(connection), transaction_(connection), intoGroup_(intoGroup), duplicates_(duplicates)
+    : connection_(connection), transaction_(connection), groups_(connection, QStringLiteral("CUSGUP"), intoGroup),
+      duplicates_(duplicates)
 {
 }
 
-qint64 ContactImport::groupOf(const QStringList &path)
-{
-    qint64 parent = intoGroup_;
-    QStringList walked;
-    for (const QString &name : path) {
-        walked << name;
-        const QString key = walked.join(u'\n');
-        if (const auto known = groups_.constFind(key); known != groups_.cend()) {
-            parent = *known;
-            continue;
-        }
-        data::Statement find(connection_.handle(), QStringLiteral("SELECT CUSGUP_ID FROM CUSGUP WHERE CUSGUP_PAR_ID = ? "
-                                                                  "AND CUSGUP_NAM = ? ORDER BY CUSGUP_ID LIMIT 1"));
-        find.bind(1, parent);
-        find.bind(2, name);
-        if (find.step()) {
-            parent = sqlite3_column_int64(find.handle(), 0);
-        } else {
-            data::Statement add(connection_.handle(), QStringLiteral("INSERT INTO CUSGUP (CUSGUP_PAR_ID, CUSGUP_NAM) VALUES (?, ?)"));
-            add.bind(1, parent);
-            add.bind(2, name);
-            add.step();
-            parent = sqlite3_last_insert_rowid(connection_.handle());
-        }
-        groups_.insert(key, parent);
-    }
-    return parent;
-}
+ContactImport::~ContactImport() = default;
 
 std::optional<qint64> duplicateContactOf(data::Connection &connection, const QString &name, const QString &mobile,
                                          const QString &email)
@@ -108,14 +84,20 @@ void ContactImport::add(const QStringList &fields, const QStringList &path)
             return;
         }
     }
-    QStringList marks(kTransferredContactColumns.size(), QStringLiteral("?"));
-    data::Statement insert(connection_.handle(), QStringLiteral("INSERT INTO CUSHF (CUSHF_GUP_ID, %1) VALUES (?, %2)")
-                                                     .arg(kTransferredContactColumns.join(QStringLiteral(", ")),
-                                                          marks.join(QStringLiteral(", "))));
-    insert.bind(1, groupOf(path));
+    const qint64 group = groups_.groupOf(path);
+    if (!insert_) {
+        // Prepared once for the whole import: it inserts thousands of rows.
+        QStringList marks(kTransferredContactColumns.size(), QStringLiteral("?"));
+        insert_ = std::make_unique<data::Statement>(
+            connection_.handle(), QStringLiteral("INSERT INTO CUSHF (CUSHF_GUP_ID, %1) VALUES (?, %2)")
+                                      .arg(kTransferredContactColumns.join(QStringLiteral(", ")),
+                                           marks.join(QStringLiteral(", "))));
+    }
+    insert_->reset();
+    insert_->bind(1, group);
     for (int column = 0; column < kTransferredContactColumns.size(); ++column)
-        insert.bind(column + 2, storedText(fields.value(column)));
-    insert.step();
+        insert_->bind(column + 2, storedText(fields.value(column)));
+    insert_->step();
     ++counts_.added;
 }
 
@@ -139,35 +121,9 @@ std::optional<qint64> contactGroupAt(data::Connection &connection, const QString
     return at;
 }
 
-namespace {
-
-// Every group's parent and name, by id.
-QHash<qint64, std::pair<qint64, QString>> readGroups(data::Connection &connection)
-{
-    QHash<qint64, std::pair<qint64, QString>> groups;
-    data::Statement rows(connection.handle(), QStringLiteral("SELECT CUSGUP_ID, CUSGUP_PAR_ID, CUSGUP_NAM FROM CUSGUP"));
-    while (rows.step())
-        groups.insert(sqlite3_column_int64(rows.handle(), 0), {sqlite3_column_int64(rows.handle(), 1), rows.text(2)});
-    return groups;
-}
-
-// The path of names from the root to group `id`; a cycle of parents ends it.
-QStringList pathIn(const QHash<qint64, std::pair<qint64, QString>> &groups, qint64 id)
-{
-    QStringList path;
-    QSet<qint64> seen;
-    for (qint64 at = id; at != 1 && groups.contains(at) && !seen.contains(at); at = groups.value(at).first) {
-        seen.insert(at);
-        path.prepend(groups.value(at).second);
-    }
-    return path;
-}
-
-} // namespace
-
 std::vector<std::pair<qint64, QStringList>> contactGroupPaths(data::Connection &connection)
 {
-    const QHash<qint64, std::pair<qint64, QString>> groups = readGroups(connection);
+    const GroupTable groups = readGroupTable(connection, QStringLiteral("CUSGUP"));
     std::vector<std::pair<qint64, QStringList>> paths{{1, {}}};
     // Depth first from the root, children by id.
     QList<qint64> ids = groups.keys();
@@ -183,7 +139,7 @@ std::vector<std::pair<qint64, QStringList>> contactGroupPaths(data::Connection &
         if (visited.contains(id))
             continue;
         visited.insert(id);
-        paths.emplace_back(id, pathIn(groups, id));
+        paths.emplace_back(id, groupPath(groups, id));
         QList<qint64> below = byParent.value(id);
         std::reverse(below.begin(), below.end());
         pending.append(below);
@@ -194,7 +150,7 @@ std::vector<std::pair<qint64, QStringList>> contactGroupPaths(data::Connection &
 void forEachContact(data::Connection &connection, const ContactSelection &selection,
                     const std::function<void(const QStringList &fields, const QStringList &path)> &take)
 {
-    const QHash<qint64, std::pair<qint64, QString>> groups = readGroups(connection);
+    const GroupTable groups = readGroupTable(connection, QStringLiteral("CUSGUP"));
     QHash<qint64, QStringList> paths;
     QSet<qint64> wanted;
     if (selection.group) {
@@ -223,7 +179,7 @@ void forEachContact(data::Connection &connection, const ContactSelection &select
         for (int column = 2; column < rows.columnCount(); ++column)
             fields << rows.text(column);
         if (!paths.contains(at))
-            paths.insert(at, pathIn(groups, at));
+            paths.insert(at, groupPath(groups, at));
         take(fields, paths.value(at));
     }
 }

@@ -4,6 +4,8 @@
 // Uses (never owns) the connection; every call throws what the database throws.
 #pragma once
 
+#include "GroupPaths.h"
+
 #include "data/Transaction.h"
 
 #include <QHash>
@@ -11,11 +13,13 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
 namespace data {
 class Connection;
+class Statement;
 }
 
 namespace store {
@@ -43,6 +47,7 @@ public:
 
     // Begins the import's transaction; contacts go below group `intoGroup` (1: the root).
     ContactImport(data::Connection &connection, qint64 intoGroup, DuplicateContacts duplicates);
+    ~ContactImport(); // rolls back unless committed
     ContactImport(const ContactImport &) = delete;
     ContactImport &operator=(const ContactImport &) = delete;
 
@@ -54,13 +59,12 @@ public:
     const Counts &counts() const { return counts_; }
 
 private:
-    qint64 groupOf(const QStringList &path);
 
     data::Connection &connection_;
     data::Transaction transaction_;
-    qint64 intoGroup_;
+    GroupsByPath groups_; // below the import's group
     DuplicateContacts duplicates_;
-    QHash<QString, qint64> groups_; // a path below the import's group, joined by '\n' -> its id
+    std::unique_ptr<data::Statement> insert_; // prepared at the first insert
     Counts counts_;
 };
 

@@ -1,7 +1,9 @@
-// orchidvale-exchange import|export FILE [--group PATH] [--format vcard|csv] [--db FILE]
-// Moves contacts between the organiser's database file and vCard or CSV files, for
-// scripts and migrations: prints what it did and what it could not read, and exits
-// non-zero when it failed. It will not import while the organiser runs on the file.
+// orchidvale-exchange import|export FILE [--group PATH] [--format vcard|csv|ics] [--db FILE]
+// Moves contacts between the organiser's database file and vCard or CSV files, and tasks
+// and memos between it and iCalendar files, for scripts and migrations: prints what it
+// did and what it could not read, and exits non-zero when it failed. It will not import
+// while the organiser runs on the file.
+#include "exchange/CalendarFiles.h"
 #include "exchange/ContactFiles.h"
 #include "exchange/VCard.h"
 
@@ -27,11 +29,18 @@ struct Request {
     bool importing = false;
     QString file;
     QStringList group; // below the root
+    bool calendar = false; // tasks and memos as iCalendar, else contacts in `format`
     exchange::ContactFormat format = exchange::ContactFormat::VCard;
     QString database;
     store::DuplicateContacts duplicates = store::DuplicateContacts::Skip;
     exchange::VCardVersion version = exchange::VCardVersion::V3;
 };
+
+void printProblems(const std::vector<exchange::Problem> &problems, QTextStream &out)
+{
+    for (const exchange::Problem &problem : problems)
+        out << (problem.line > 0 ? QStringLiteral("第 %1 行：").arg(problem.line) : QString()) << problem.what << '\n';
+}
 
 int importContacts(const Request &request, data::Connection &connection, QTextStream &out)
 {
@@ -49,8 +58,33 @@ int importContacts(const Request &request, data::Connection &connection, QTextSt
                .arg(report.counts.merged)
                .arg(report.counts.skipped)
                .arg(report.problems.size());
-    for (const exchange::Problem &problem : report.problems)
-        out << (problem.line > 0 ? QStringLiteral("第 %1 行：").arg(problem.line) : QString()) << problem.what << '\n';
+    printProblems(report.problems, out);
+    return 0;
+}
+
+int importCalendar(const Request &request, data::Connection &connection, QTextStream &out)
+{
+    QFile file(request.file);
+    if (!file.open(QIODevice::ReadOnly)) {
+        out << QStringLiteral("无法打开文件 %1：%2\n").arg(QDir::toNativeSeparators(request.file), file.errorString());
+        return kFailed;
+    }
+    const exchange::CalendarImportReport report = exchange::importCalendar(connection, file);
+    out << QStringLiteral("导入了 %1 项工作安排、%2 条备忘录；无法读取 %3 处。\n")
+               .arg(report.counts.tasks)
+               .arg(report.counts.memos)
+               .arg(report.problems.size());
+    printProblems(report.problems, out);
+    return 0;
+}
+
+int exportCalendar(const Request &request, data::Connection &connection, QTextStream &out)
+{
+    const exchange::CalendarExportCounts written = exchange::exportCalendar(connection, request.file);
+    out << QStringLiteral("导出了 %1 项工作安排、%2 条备忘录到 %3。\n")
+               .arg(written.tasks)
+               .arg(written.memos)
+               .arg(QDir::toNativeSeparators(request.file));
     return 0;
 }
 
@@ -81,9 +115,9 @@ int main(int argc, char *argv[])
     parser.setApplicationDescription(QStringLiteral("Moves contacts between the organiser's database file and vCard or CSV files."));
     parser.addHelpOption();
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("import or export"));
-    parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("the vCard (.vcf) or CSV (.csv) file"));
+    parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("the vCard (.vcf) or CSV (.csv) file of contacts, or the iCalendar (.ics) file of tasks and memos"));
     const QCommandLineOption group(QStringLiteral("group"), QStringLiteral("the contact group, as names joined by /"), QStringLiteral("path"));
-    const QCommandLineOption format(QStringLiteral("format"), QStringLiteral("vcard or csv (by default from the file's name)"), QStringLiteral("format"));
+    const QCommandLineOption format(QStringLiteral("format"), QStringLiteral("vcard, csv or ics (by default from the file's name)"), QStringLiteral("format"));
     const QCommandLineOption database(QStringLiteral("db"), QStringLiteral("the database file (by default quorix.mdb beside this tool)"), QStringLiteral("file"));
     const QCommandLineOption duplicates(QStringLiteral("duplicates"), QStringLiteral("skip (default), add or merge contacts already there"), QStringLiteral("what"));
     const QCommandLineOption version4(QStringLiteral("vcard4"), QStringLiteral("export vCard 4.0 rather than 3.0"));
@@ -100,17 +134,23 @@ int main(int argc, char *argv[])
     request.file = positional[1];
     request.group = exchange::splitGroupPath(parser.value(group));
     const QString formatName = parser.value(format).toLower();
-    if (formatName == QLatin1String("vcard") || formatName == QLatin1String("vcf"))
+    if (formatName == QLatin1String("ics") || (formatName.isEmpty() && QFileInfo(request.file).suffix().toLower() == QLatin1String("ics")))
+        request.calendar = true;
+    else if (formatName == QLatin1String("vcard") || formatName == QLatin1String("vcf"))
         request.format = exchange::ContactFormat::VCard;
     else if (formatName == QLatin1String("csv"))
         request.format = exchange::ContactFormat::Csv;
     else if (!formatName.isEmpty()) {
-        err << QStringLiteral("不认识的格式“%1”：可以是 vcard 或 csv。\n").arg(formatName);
+        err << QStringLiteral("不认识的格式“%1”：可以是 vcard、csv 或 ics。\n").arg(formatName);
         return kUsage;
     } else if (const std::optional<exchange::ContactFormat> byName = exchange::contactFormatOf(request.file)) {
         request.format = *byName;
     } else {
-        err << QStringLiteral("看不出 %1 是什么格式：请用 --format vcard 或 --format csv。\n").arg(request.file);
+        err << QStringLiteral("看不出 %1 是什么格式：请用 --format vcard、csv 或 ics。\n").arg(request.file);
+        return kUsage;
+    }
+    if (request.calendar && !request.group.isEmpty()) {
+        err << QStringLiteral("--group 只用于联系人：工作安排和备忘录总是全部导入或导出。\n");
         return kUsage;
     }
     const QString duplicatesName = parser.value(duplicates).toLower();
@@ -142,6 +182,8 @@ int main(int argc, char *argv[])
     try {
         data::Connection connection;
         connection.open(data::connectionStringForFile(databaseFile.absoluteFilePath()));
+        if (request.calendar)
+            return request.importing ? importCalendar(request, connection, out) : exportCalendar(request, connection, out);
         return request.importing ? importContacts(request, connection, out) : exportContacts(request, connection, out);
     } catch (const errors::Error &e) {
         err << e.message() << '\n';
