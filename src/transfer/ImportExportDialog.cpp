@@ -6,6 +6,7 @@
 #include "desktop/Guard.h"
 #include "desktop/MessageBoxes.h"
 #include "errors/Error.h"
+#include "exchange/CalendarFiles.h"
 #include "store/ContactTransfer.h"
 
 #include <QComboBox>
@@ -96,6 +97,7 @@ void ImportExportDialog::buildLayout()
     pages->setObjectName(QStringLiteral("ImportExportPages"));
     pages->addTab(buildImportPage(), QStringLiteral("导入联系人"));
     pages->addTab(buildExportPage(), QStringLiteral("导出联系人"));
+    pages->addTab(buildCalendarPage(), QStringLiteral("工作安排和备忘录"));
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     buttons->button(QDialogButtonBox::Close)->setText(QStringLiteral("关闭"));
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -188,6 +190,31 @@ QWidget *ImportExportDialog::buildExportPage()
     layout->addLayout(form);
     layout->addStretch(1);
     layout->addWidget(exportButton_, 0, Qt::AlignRight);
+    return page;
+}
+
+QWidget *ImportExportDialog::buildCalendarPage()
+{
+    auto *page = new QWidget(this);
+    auto *about = new QLabel(QStringLiteral("工作安排和备忘录以 iCalendar 日历文件（.ics）导入或导出，"
+                                            "日历和待办程序都能读写：工作安排是待办事项，备忘录是日志，提醒照样提醒。"
+                                            "导出时包括全部工作安排和备忘录；导入的备忘录放回它原来的组别。"),
+                             page);
+    about->setWordWrap(true);
+    auto *importButton = new QPushButton(QStringLiteral("从日历文件导入…"), page);
+    importButton->setObjectName(QStringLiteral("ImportCalendarButton"));
+    connect(importButton, &QPushButton::clicked, this, [this] { guarded([this] { importCalendar(); }); });
+    auto *exportButton = new QPushButton(QStringLiteral("导出到日历文件…"), page);
+    exportButton->setObjectName(QStringLiteral("ExportCalendarButton"));
+    connect(exportButton, &QPushButton::clicked, this, [this] { guarded([this] { exportCalendar(); }); });
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(importButton);
+    buttons->addWidget(exportButton);
+    auto *layout = new QVBoxLayout(page);
+    layout->addWidget(about);
+    layout->addStretch(1);
+    layout->addLayout(buttons);
     return page;
 }
 
@@ -330,6 +357,52 @@ void ImportExportDialog::exportContacts()
                                            [&meter] { return meter.cancelRequested(); });
     });
     services_.boxes.notice(this, QStringLiteral("已导出 %1 个联系人到 %2。").arg(written).arg(QDir::toNativeSeparators(*path)));
+}
+
+void ImportExportDialog::importCalendar()
+{
+    const std::optional<QString> path = services_.fileDialog.openDocument(
+        this, {QStringLiteral("从日历文件导入"), QStringLiteral("iCalendar 日历"), QStringLiteral("ics")});
+    if (!path)
+        return;
+    const QString connectionString = services_.connection.connectionString();
+    exchange::CalendarImportReport report;
+    platform::runInBackground(this, QStringLiteral("正在导入 %1……").arg(QFileInfo(*path).fileName()),
+                              [&](platform::ProgressMeter &meter) {
+                                  QFile file(*path);
+                                  openForReading(file);
+                                  data::Connection own;
+                                  own.open(connectionString);
+                                  report = exchange::importCalendar(own, file, watching(file, meter));
+                              });
+    imported_ = true;
+    QString text = QStringLiteral("导入完成：%1 项工作安排，%2 条备忘录；%3 处无法读取。")
+                       .arg(report.counts.tasks)
+                       .arg(report.counts.memos)
+                       .arg(report.problems.size());
+    // The first problems are named; the rest are counted above.
+    for (size_t i = 0; i < report.problems.size() && i < 10; ++i)
+        text += u'\n' + problemText(report.problems[i]);
+    services_.boxes.notice(this, text);
+}
+
+void ImportExportDialog::exportCalendar()
+{
+    const std::optional<QString> path = services_.fileDialog.saveDocument(
+        this, {QStringLiteral("导出到日历文件"), QStringLiteral("iCalendar 日历"), QStringLiteral("ics")});
+    if (!path)
+        return;
+    const QString connectionString = services_.connection.connectionString();
+    exchange::CalendarExportCounts written;
+    platform::runInBackground(this, QStringLiteral("正在导出……"), [&](platform::ProgressMeter &) {
+        data::Connection own;
+        own.open(connectionString);
+        written = exchange::exportCalendar(own, *path);
+    });
+    services_.boxes.notice(this, QStringLiteral("已导出 %1 项工作安排、%2 条备忘录到 %3。")
+                                     .arg(written.tasks)
+                                     .arg(written.memos)
+                                     .arg(QDir::toNativeSeparators(*path)));
 }
 
 } // namespace transfer

@@ -1,7 +1,8 @@
 // The dialog "导入/导出": contacts in from a vCard or CSV file, into a chosen group, with a
 // preview of what the file holds and how its duplicates are handled; contacts out to a
 // vCard or CSV file, of the selected group (with or without its subgroups), of the
-// contact list's search result, or all. Reading, importing and exporting run off the
+// contact list's search result, or all; tasks and memos in from and out to an iCalendar
+// file. Reading, importing and exporting run off the
 // user-interface thread on connections of their own, under a progress dialog that can
 // stop them; an import stores all or nothing.
 #pragma once
@@ -59,6 +60,10 @@ public:
     void importFile();
     // "导出…": asks where, then writes the contacts chosen.
     void exportContacts();
+    // "从日历文件导入…": an iCalendar file's tasks and memos stored.
+    void importCalendar();
+    // "导出到日历文件…": every task and memo written into an iCalendar file.
+    void exportCalendar();
 
     QLineEdit *importPath() const { return importPath_; }
     QComboBox *importGroup() const { return importGroup_; }
@@ -75,6 +80,7 @@ private:
     void buildLayout();
     QWidget *buildImportPage();
     QWidget *buildExportPage();
+    QWidget *buildCalendarPage();
     void listGroups();
     void guarded(const std::function<void()> &action);
 

@@ -73,6 +73,7 @@ private slots:
     void aFileIsPreviewedThenImportedAndTheWindowShowsIt();
     void whatIsExportedIsWhatWasChosen();
     void aFileThatCannotBeImportedSaysWhy();
+    void tasksAndMemosGoOutAndComeBackThroughACalendar();
 };
 
 void ImportExportDialogTest::aFileIsPreviewedThenImportedAndTheWindowShowsIt()
@@ -198,6 +199,39 @@ void ImportExportDialogTest::aFileThatCannotBeImportedSaysWhy()
     QCOMPARE(dialog.summary()->text(), QStringLiteral("没有读入这个文件。"));
     QVERIFY(!dialog.importButton()->isEnabled());
     QVERIFY(!dialog.imported());
+}
+
+void ImportExportDialogTest::tasksAndMemosGoOutAndComeBackThroughACalendar()
+{
+    testing_support::TestDatabase db;
+    {
+        data::Connection connection;
+        connection.open(db.connectionString());
+        for (const char *sql : {"INSERT INTO WRKHF(WRKHF_ITEM,WRKHF_CMP,WRKHF_NOTE,WRKHF_NOTE_DTE) VALUES('回访',0,1,'2026-12-20 10:00:00')",
+                                "INSERT INTO NTEGUP VALUES(2,1,'家庭')",
+                                "INSERT INTO NTE(NTE_GUP_ID,NTE_TITLE,NTE_NOT) VALUES(2,'生日',0)"})
+            connection.execute(QString::fromUtf8(sql));
+    }
+    QTemporaryDir dir;
+    const QString calendar = dir.filePath(QStringLiteral("all.ics"));
+    Harness h(db.folder());
+    h.show();
+    h.fileDialog.enqueueChoice(calendar);
+    h.fileDialog.enqueueChoice(calendar);
+    QTimer::singleShot(0, &h.window, [&] {
+        transfer::ImportExportDialog *dialog = openDialog();
+        QVERIFY(dialog);
+        dialog->findChild<QPushButton *>(QStringLiteral("ExportCalendarButton"))->click();
+        QCOMPARE(h.boxes.calls().last().text,
+                 QStringLiteral("已导出 1 项工作安排、1 条备忘录到 %1。").arg(QDir::toNativeSeparators(calendar)));
+        dialog->findChild<QPushButton *>(QStringLiteral("ImportCalendarButton"))->click();
+        QCOMPARE(h.boxes.calls().last().text, QStringLiteral("导入完成：1 项工作安排，1 条备忘录；0 处无法读取。"));
+        dialog->reject();
+    });
+    h.window.openImportExportDialog();
+    QCOMPARE(h.count(QStringLiteral("SELECT COUNT(*) FROM WRKHF WHERE WRKHF_NOTE = 1 AND WRKHF_NOTE_DTE = '2026-12-20 10:00:00'")), 2LL);
+    QCOMPARE(h.count(QStringLiteral("SELECT COUNT(*) FROM NTE WHERE NTE_GUP_ID = 2")), 2LL);
+    QCOMPARE(h.fileDialog.calls().at(0).kind.suffix, QStringLiteral("ics"));
 }
 
 QTEST_MAIN(ImportExportDialogTest)
