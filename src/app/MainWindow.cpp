@@ -573,7 +573,8 @@ void MainWindow::openImportExportDialog()
             listed.push_back(contacts.valueAt(row, code).toLongLong());
     }
     contactsPanel_->writePendingEdits(); // an export takes what is stored
-    transfer::ImportExportDialog dialog({services_.boxes, services_.fileDialog, connection_, selectedGroup, listed}, this);
+    transfer::ImportExportDialog dialog(
+        {services_.boxes, services_.fileDialog, services_.clock, connection_, selectedGroup, listed}, this);
     dialog.exec();
     if (dialog.imported()) {
         showDatabaseAgain();

@@ -83,7 +83,7 @@ CalendarImportReport importCalendar(data::Connection &connection, QIODevice &fil
     return {import.counts(), std::move(read.problems)};
 }
 
-CalendarExportCounts exportCalendar(data::Connection &connection, const QString &path)
+CalendarExportCounts exportCalendar(data::Connection &connection, const QString &path, const QDateTime &now)
 {
     std::vector<Task> tasks;
     std::vector<Memo> memos;
@@ -92,7 +92,7 @@ CalendarExportCounts exportCalendar(data::Connection &connection, const QString 
         memos.push_back(memoOf(values, group));
     });
     QSaveFile out(path);
-    const QByteArray bytes = writeICalendar(tasks, memos);
+    const QByteArray bytes = writeICalendar(tasks, memos, now);
     if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
         throw errors::Error(errors::ErrorContext{errors::ErrorKind::Other, errors::Operation::WriteFile, path, {}, 0, {},
                                                  out.errorString(), {}});

@@ -37,9 +37,9 @@ struct CalendarExportCounts {
     int memos = 0;
 };
 
-// Writes every task and memo into the file at `path`. Throws what the database throws,
-// and errors::Error when the file cannot be written.
-CalendarExportCounts exportCalendar(data::Connection &connection, const QString &path);
+// Writes every task and memo into the file at `path`, written at `now`. Throws what the
+// database throws, and errors::Error when the file cannot be written.
+CalendarExportCounts exportCalendar(data::Connection &connection, const QString &path, const QDateTime &now);
 
 // A record as the tables hold it, and back.
 QVariantList storedValuesOf(const Task &task);

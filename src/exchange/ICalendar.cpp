@@ -1471,9 +1471,9 @@ void ComponentAssembler::finish()
 
 } // namespace
 
-QByteArray writeICalendar(const std::vector<Task> &tasks, const std::vector<Memo> &memos)
+QByteArray writeICalendar(const std::vector<Task> &tasks, const std::vector<Memo> &memos, const QDateTime &writing)
 {
-    QDateTime now = QDateTime::currentDateTimeUtc();
+    QDateTime now = writing.toUTC();
     now.setTime(QTime(now.time().hour(), now.time().minute(), now.time().second()));
     QByteArray out = QByteArray("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:") + kProductId + "\r\nCALSCALE:GREGORIAN\r\n";
     UidMaker uids;

@@ -55,8 +55,9 @@ class QIODevice;
 
 namespace exchange {
 
-// A whole calendar: UTF-8, lines ending in CRLF and folded at 75 bytes.
-QByteArray writeICalendar(const std::vector<Task> &tasks, const std::vector<Memo> &memos);
+// A whole calendar: UTF-8, lines ending in CRLF and folded at 75 bytes; `now` is the
+// moment of writing (DTSTAMP, and COMPLETED of a task whose last day is still to come).
+QByteArray writeICalendar(const std::vector<Task> &tasks, const std::vector<Memo> &memos, const QDateTime &now);
 
 struct CalendarRead {
     std::vector<Task> tasks;       // in the order of the file

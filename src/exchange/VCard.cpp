@@ -1,9 +1,9 @@
 #include "VCard.h"
 
 #include <QIODevice>
-#include <QRegularExpression>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <optional>
 
 namespace exchange {
@@ -14,6 +14,9 @@ namespace {
 
 QString escapedText(const QString &text)
 {
+    const auto special = [](QChar c) { return c == u'\\' || c == u',' || c == u';' || c == u'\n' || c == u'\r'; };
+    if (std::none_of(text.begin(), text.end(), special))
+        return text; // most values: nothing to escape, no copy
     QString out;
     out.reserve(text.size());
     for (const QChar c : text) {
@@ -223,14 +226,24 @@ std::optional<Property> parseLine(const QByteArray &line)
     return property;
 }
 
-// A date as stored (YYYY-MM-DD) from BDAY's forms; empty when it has no full date.
+// A date as stored (YYYY-MM-DD) from BDAY's forms (19800102, 1980-01-02, with a time
+// after it or not); empty when it has no full date.
 QString storedBirthday(const QString &value)
 {
-    static const QRegularExpression dated(QStringLiteral("^(\\d{4})-?(\\d{2})-?(\\d{2})"));
-    const QRegularExpressionMatch match = dated.match(value.trimmed());
-    if (!match.hasMatch())
+    const QString text = value.trimmed();
+    int digits[8];
+    int count = 0;
+    for (qsizetype i = 0; i < text.size() && count < 8; ++i) {
+        const QChar c = text[i];
+        if (c >= u'0' && c <= u'9')
+            digits[count++] = c.unicode() - u'0';
+        else if (!(c == u'-' && (count == 4 || count == 6)))
+            break;
+    }
+    if (count < 8)
         return {};
-    const QDate date(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt());
+    const QDate date(digits[0] * 1000 + digits[1] * 100 + digits[2] * 10 + digits[3], digits[4] * 10 + digits[5],
+                     digits[6] * 10 + digits[7]);
     return date.isValid() ? date.toString(QStringLiteral("yyyy-MM-dd")) : QString();
 }
 

@@ -5,6 +5,7 @@
 #include "desktop/FileDialog.h"
 #include "desktop/Guard.h"
 #include "desktop/MessageBoxes.h"
+#include "platform/Clock.h"
 #include "errors/Error.h"
 #include "exchange/CalendarFiles.h"
 #include "store/ContactTransfer.h"
@@ -394,10 +395,11 @@ void ImportExportDialog::exportCalendar()
         return;
     const QString connectionString = services_.connection.connectionString();
     exchange::CalendarExportCounts written;
+    const QDateTime now = services_.clock.now();
     platform::runInBackground(this, QStringLiteral("正在导出……"), [&](platform::ProgressMeter &) {
         data::Connection own;
         own.open(connectionString);
-        written = exchange::exportCalendar(own, *path);
+        written = exchange::exportCalendar(own, *path, now);
     });
     services_.boxes.notice(this, QStringLiteral("已导出 %1 项工作安排、%2 条备忘录到 %3。")
                                      .arg(written.tasks)

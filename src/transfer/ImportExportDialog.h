@@ -25,6 +25,7 @@ namespace data {
 class Connection;
 }
 namespace platform {
+class Clock;
 class FileDialog;
 class MessageBoxes;
 }
@@ -34,6 +35,7 @@ namespace transfer {
 struct TransferServices {
     platform::MessageBoxes &boxes;
     platform::FileDialog &fileDialog;
+    const platform::Clock &clock;       // when a calendar is written
     data::Connection &connection;       // the window's: its groups are listed from it
     std::optional<qint64> selectedGroup; // the contact group the contacts panel shows
     std::vector<qint64> searchResult;    // the contacts its list shows

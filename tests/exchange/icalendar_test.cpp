@@ -35,6 +35,10 @@ using exchange::Task;
 
 namespace {
 
+// When the calendars of these tests are written.
+const QDateTime kWritten(QDate(2026, 12, 13), QTime(12, 0, 0));
+
+
 // Local time is China's, a zone without daylight saving: times in UTC and in other zones
 // differ from it, and every local moment exists once.
 class ChinaTime : public testing::Environment {
@@ -159,7 +163,7 @@ TEST(ICalendarRoundTrip, EveryFieldOfTasksAndMemosComesBack)
 {
     const std::vector<Task> tasks = roundTripTasks();
     const std::vector<Memo> memos = roundTripMemos();
-    const CalendarRead read = readBytes(exchange::writeICalendar(tasks, memos));
+    const CalendarRead read = readBytes(exchange::writeICalendar(tasks, memos, kWritten));
     EXPECT_EQ(describe(read.tasks), describe(tasks));
     EXPECT_EQ(describe(read.memos), describe(memos));
     EXPECT_TRUE(read.problems.empty()) << describe(read.problems);
@@ -174,7 +178,7 @@ TEST(ICalendarRoundTrip, NotesLongerThanALineOfTheFileComeBack)
     ASSERT_GT(task.notes.toUtf8().size(), exchange::kLongestLine);
     Memo memo = memoOf("长备忘", "", false, QDateTime(), QDate(2024, 1, 1), {});
     memo.text = task.notes;
-    const CalendarRead read = readBytes(exchange::writeICalendar({task}, {memo}));
+    const CalendarRead read = readBytes(exchange::writeICalendar({task}, {memo}, kWritten));
     ASSERT_EQ(read.tasks.size(), 1u);
     ASSERT_EQ(read.memos.size(), 1u);
     EXPECT_TRUE(read.tasks[0].notes == task.notes);
@@ -211,7 +215,7 @@ QString propertyText(icalcomponent *component, icalproperty_kind kind)
 
 TEST(ICalendarWriting, LinesAreCrlfFoldedUtf8AndLibicalFindsNoFault)
 {
-    const QByteArray written = exchange::writeICalendar(roundTripTasks(), roundTripMemos());
+    const QByteArray written = exchange::writeICalendar(roundTripTasks(), roundTripMemos(), kWritten);
     ASSERT_TRUE(written.startsWith("BEGIN:VCALENDAR\r\n"));
     ASSERT_TRUE(written.endsWith("END:VCALENDAR\r\n"));
     const QList<QByteArray> lines = written.chopped(2).split('\n');
@@ -263,7 +267,7 @@ TEST(ICalendarWriting, OtherProgramsFindTheRecordsInStandardProperties)
     Task done = task;
     done.completed = true;
     const Memo memo = roundTripMemos().front();
-    const ComponentPtr calendar = parsedByLibical(exchange::writeICalendar({task, done}, {memo}));
+    const ComponentPtr calendar = parsedByLibical(exchange::writeICalendar({task, done}, {memo}, kWritten));
     ASSERT_TRUE(calendar);
     const std::vector<icalcomponent *> todos = childrenOf(calendar.get(), ICAL_VTODO_COMPONENT);
     ASSERT_EQ(todos.size(), 3u);
@@ -325,13 +329,13 @@ QStringList uidLines(const QByteArray &written)
 
 TEST(ICalendarWriting, UidsStayTheSameWhenWrittenAgain)
 {
-    const QStringList first = uidLines(exchange::writeICalendar(roundTripTasks(), roundTripMemos()));
-    const QStringList again = uidLines(exchange::writeICalendar(roundTripTasks(), roundTripMemos()));
+    const QStringList first = uidLines(exchange::writeICalendar(roundTripTasks(), roundTripMemos(), kWritten));
+    const QStringList again = uidLines(exchange::writeICalendar(roundTripTasks(), roundTripMemos(), kWritten));
     EXPECT_EQ(first, again);
     std::vector<Task> edited = roundTripTasks();
     edited[1].notes = text("改了备注");
     edited[1].completed = false;
-    EXPECT_EQ(uidLines(exchange::writeICalendar(edited, roundTripMemos())), first) << "an edit is the same item";
+    EXPECT_EQ(uidLines(exchange::writeICalendar(edited, roundTripMemos(), kWritten)), first) << "an edit is the same item";
 }
 
 
@@ -355,7 +359,7 @@ TEST(ICalendarWriting, AnotherParserReadsTheTexts)
     ASSERT_TRUE(folder.isValid());
     QFile file(folder.filePath(QStringLiteral("out.ics")));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(exchange::writeICalendar(tasks, memos));
+    file.write(exchange::writeICalendar(tasks, memos, kWritten));
     file.close();
 
     const QString script = QStringLiteral(
@@ -699,7 +703,7 @@ TEST(ICalendarReading, StopsWhenCancelledKeepingWhatWasRead)
     for (int i = 0; i < 50; ++i)
         tasks.push_back(taskOf("任务", false, QDate(2024, 1, 1).addDays(i), QDate(), "", "", "", false, QDateTime()));
     QBuffer buffer;
-    buffer.setData(exchange::writeICalendar(tasks, {}));
+    buffer.setData(exchange::writeICalendar(tasks, {}, kWritten));
     buffer.open(QIODevice::ReadOnly);
     int asked = 0;
     const CalendarRead read = exchange::readICalendar(buffer, [&] { return ++asked > 100; });

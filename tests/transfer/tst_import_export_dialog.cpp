@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QtTest>
 
@@ -93,6 +94,7 @@ void ImportExportDialogTest::aFileIsPreviewedThenImportedAndTheWindowShowsIt()
     QTimer::singleShot(0, &h.window, [&] {
         transfer::ImportExportDialog *dialog = openDialog();
         QVERIFY(dialog);
+        const auto close = qScopeGuard([dialog] { dialog->reject(); }); // also when a check fails
         QCOMPARE(dialog->windowTitle(), QStringLiteral("导入/导出"));
         QCOMPARE(dialog->importGroup()->currentText(), QStringLiteral("分组")); // the root is selected at the start
         dialog->importGroup()->setCurrentIndex(dialog->importGroup()->findText(QStringLiteral("分组/客户")));
@@ -108,7 +110,6 @@ void ImportExportDialogTest::aFileIsPreviewedThenImportedAndTheWindowShowsIt()
         QCOMPARE(h.boxes.calls().last().text,
                  QStringLiteral("导入完成：新增 1 个联系人，合并 0 个，跳过重复的 1 个；1 处无法读取。"));
         QVERIFY(dialog->importGroup()->findText(QStringLiteral("分组/客户/新客户")) >= 0); // listed again
-        dialog->reject();
         ran = true;
     });
     h.window.openImportExportDialog();
@@ -153,10 +154,10 @@ void ImportExportDialogTest::whatIsExportedIsWhatWasChosen()
         QTimer::singleShot(0, &h.window, [&] {
             transfer::ImportExportDialog *dialog = openDialog();
             QVERIFY(dialog);
+            const auto close = qScopeGuard([dialog] { dialog->reject(); });
             dialog->exportWhich()->setCurrentIndex(c.which);
             dialog->exportFormat()->setCurrentIndex(c.format);
             QTest::mouseClick(dialog->exportButton(), Qt::LeftButton);
-            dialog->reject();
         });
         h.window.openImportExportDialog();
         QCOMPARE(h.boxes.calls().last().text,
@@ -183,7 +184,7 @@ void ImportExportDialogTest::aFileThatCannotBeImportedSaysWhy()
     const QString text = writeFile(dir, "notes.txt", "hello");
     const QString table = writeFile(dir, "t.csv", "a,b\r\n1,2\r\n");
     platform::ScriptedMessageBoxes &boxes = h.boxes;
-    transfer::ImportExportDialog dialog({boxes, h.fileDialog, h.window.connection(), std::nullopt, {}}, &h.window);
+    transfer::ImportExportDialog dialog({boxes, h.fileDialog, h.clock, h.window.connection(), std::nullopt, {}}, &h.window);
     dialog.previewFile(text);
     QCOMPARE(dialog.summary()->text(), QStringLiteral("只能导入名片（.vcf）或逗号分隔的表格（.csv）。"));
     QVERIFY(!dialog.importButton()->isEnabled());
@@ -214,19 +215,19 @@ void ImportExportDialogTest::tasksAndMemosGoOutAndComeBackThroughACalendar()
     }
     QTemporaryDir dir;
     const QString calendar = dir.filePath(QStringLiteral("all.ics"));
-    Harness h(db.folder());
+    Harness h(db.folder(), QDateTime(QDate(2026, 12, 13), QTime(12, 0)));
     h.show();
     h.fileDialog.enqueueChoice(calendar);
     h.fileDialog.enqueueChoice(calendar);
     QTimer::singleShot(0, &h.window, [&] {
         transfer::ImportExportDialog *dialog = openDialog();
         QVERIFY(dialog);
+        const auto close = qScopeGuard([dialog] { dialog->reject(); }); // also when a check fails
         dialog->findChild<QPushButton *>(QStringLiteral("ExportCalendarButton"))->click();
         QCOMPARE(h.boxes.calls().last().text,
                  QStringLiteral("已导出 1 项工作安排、1 条备忘录到 %1。").arg(QDir::toNativeSeparators(calendar)));
         dialog->findChild<QPushButton *>(QStringLiteral("ImportCalendarButton"))->click();
         QCOMPARE(h.boxes.calls().last().text, QStringLiteral("导入完成：1 项工作安排，1 条备忘录；0 处无法读取。"));
-        dialog->reject();
     });
     h.window.openImportExportDialog();
     QCOMPARE(h.count(QStringLiteral("SELECT COUNT(*) FROM WRKHF WHERE WRKHF_NOTE = 1 AND WRKHF_NOTE_DTE = '2026-12-20 10:00:00'")), 2LL);

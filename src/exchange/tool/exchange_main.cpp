@@ -12,6 +12,7 @@
 #include "data/DbError.h"
 #include "errors/Error.h"
 #include "platform/RunningCopies.h"
+#include "platform/SystemClock.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -80,7 +81,7 @@ int importCalendar(const Request &request, data::Connection &connection, QTextSt
 
 int exportCalendar(const Request &request, data::Connection &connection, QTextStream &out)
 {
-    const exchange::CalendarExportCounts written = exchange::exportCalendar(connection, request.file);
+    const exchange::CalendarExportCounts written = exchange::exportCalendar(connection, request.file, platform::systemClock().now());
     out << QStringLiteral("导出了 %1 项工作安排、%2 条备忘录到 %3。\n")
                .arg(written.tasks)
                .arg(written.memos)
