@@ -7,6 +7,7 @@
 #include "desktop/MessageBoxes.h"
 #include "platform/Clock.h"
 #include "errors/Error.h"
+#include "exchange/ReadingRules.h"
 #include "exchange/CalendarFiles.h"
 #include "store/ContactTransfer.h"
 
@@ -219,6 +220,28 @@ QWidget *ImportExportDialog::buildCalendarPage()
     return page;
 }
 
+void ImportExportDialog::runOnOwnConnection(const QString &label,
+                                            const std::function<void(data::Connection &, platform::ProgressMeter &)> &work)
+{
+    const QString connectionString = services_.connection.connectionString();
+    platform::runInBackground(this, label, [&](platform::ProgressMeter &meter) {
+        data::Connection own;
+        own.open(connectionString);
+        work(own, meter);
+    });
+}
+
+void ImportExportDialog::readOnOwnConnection(
+    const QString &path, const QString &label,
+    const std::function<void(data::Connection &, QFile &, const std::function<bool()> &cancelled)> &work)
+{
+    runOnOwnConnection(label.arg(QFileInfo(path).fileName()), [&](data::Connection &own, platform::ProgressMeter &meter) {
+        QFile file(path);
+        openForReading(file);
+        work(own, file, watching(file, meter));
+    });
+}
+
 void ImportExportDialog::listGroups()
 {
     importGroup_->clear();
@@ -256,13 +279,8 @@ void ImportExportDialog::previewFile(const QString &path)
     int read = 0;
     int duplicates = 0;
     QString layout;
-    const QString connectionString = services_.connection.connectionString();
-    platform::runInBackground(this, QStringLiteral("正在读取 %1……").arg(QFileInfo(path).fileName()),
-                              [&](platform::ProgressMeter &meter) {
-                                  QFile file(path);
-                                  openForReading(file);
-                                  data::Connection own;
-                                  own.open(connectionString);
+    readOnOwnConnection(path, QStringLiteral("正在读取 %1……"),
+                              [&](data::Connection &own, QFile &file, const std::function<bool()> &cancelled) {
                                   exchange::readContacts(
                                       file, *format,
                                       [&](exchange::Contact &&contact, qint64) {
@@ -274,8 +292,9 @@ void ImportExportDialog::previewFile(const QString &path)
                                           if (first.size() < size_t(kPreviewRows))
                                               first.push_back(std::move(contact));
                                       },
-                                      problems, watching(file, meter), &layout);
-                                  meter.checkCancelled();
+                                      problems, cancelled, &layout);
+                                  if (cancelled())
+                                      exchange::throwCancelled();
                               });
     unread.dismiss();
     importFormat_->setText(layout);
@@ -307,17 +326,11 @@ void ImportExportDialog::importFile()
     const QString path = QDir::fromNativeSeparators(importPath_->text());
     const qint64 group = importGroup_->currentData().toLongLong();
     const auto duplicates = store::DuplicateContacts(duplicates_->currentIndex());
-    const QString connectionString = services_.connection.connectionString();
     exchange::ContactImportReport report;
-    platform::runInBackground(this, QStringLiteral("正在导入 %1……").arg(QFileInfo(path).fileName()),
-                              [&](platform::ProgressMeter &meter) {
-                                  QFile file(path);
-                                  openForReading(file);
-                                  data::Connection own;
-                                  own.open(connectionString);
-                                  report = exchange::importContacts(own, file, *previewedFormat_, group, {}, duplicates,
-                                                                    watching(file, meter));
-                              });
+    readOnOwnConnection(path, QStringLiteral("正在导入 %1……"),
+                        [&](data::Connection &own, QFile &file, const std::function<bool()> &cancelled) {
+                            report = exchange::importContacts(own, file, *previewedFormat_, group, {}, duplicates, cancelled);
+                        });
     imported_ = true;
     listGroups();
     services_.boxes.notice(this, QStringLiteral("导入完成：新增 %1 个联系人，合并 %2 个，跳过重复的 %3 个；%4 处无法读取。")
@@ -348,11 +361,8 @@ void ImportExportDialog::exportContacts()
     } else if (which == kSearchResult) {
         selection.codes = services_.searchResult;
     }
-    const QString connectionString = services_.connection.connectionString();
     int written = 0;
-    platform::runInBackground(this, QStringLiteral("正在导出……"), [&](platform::ProgressMeter &meter) {
-        data::Connection own;
-        own.open(connectionString);
+    runOnOwnConnection(QStringLiteral("正在导出……"), [&](data::Connection &own, platform::ProgressMeter &meter) {
         written = exchange::exportContacts(own, *path, format == kCsv ? exchange::ContactFormat::Csv : exchange::ContactFormat::VCard,
                                            selection, format == kVCard4 ? exchange::VCardVersion::V4 : exchange::VCardVersion::V3,
                                            [&meter] { return meter.cancelRequested(); });
@@ -366,16 +376,11 @@ void ImportExportDialog::importCalendar()
         this, {QStringLiteral("从日历文件导入"), QStringLiteral("iCalendar 日历"), QStringLiteral("ics")});
     if (!path)
         return;
-    const QString connectionString = services_.connection.connectionString();
     exchange::CalendarImportReport report;
-    platform::runInBackground(this, QStringLiteral("正在导入 %1……").arg(QFileInfo(*path).fileName()),
-                              [&](platform::ProgressMeter &meter) {
-                                  QFile file(*path);
-                                  openForReading(file);
-                                  data::Connection own;
-                                  own.open(connectionString);
-                                  report = exchange::importCalendar(own, file, watching(file, meter));
-                              });
+    readOnOwnConnection(*path, QStringLiteral("正在导入 %1……"),
+                        [&](data::Connection &own, QFile &file, const std::function<bool()> &cancelled) {
+                            report = exchange::importCalendar(own, file, cancelled);
+                        });
     imported_ = true;
     QString text = QStringLiteral("导入完成：%1 项工作安排，%2 条备忘录；%3 处无法读取。")
                        .arg(report.counts.tasks)
@@ -393,12 +398,9 @@ void ImportExportDialog::exportCalendar()
         this, {QStringLiteral("导出到日历文件"), QStringLiteral("iCalendar 日历"), QStringLiteral("ics")});
     if (!path)
         return;
-    const QString connectionString = services_.connection.connectionString();
     exchange::CalendarExportCounts written;
     const QDateTime now = services_.clock.now();
-    platform::runInBackground(this, QStringLiteral("正在导出……"), [&](platform::ProgressMeter &) {
-        data::Connection own;
-        own.open(connectionString);
+    runOnOwnConnection(QStringLiteral("正在导出……"), [&](data::Connection &own, platform::ProgressMeter &) {
         written = exchange::exportCalendar(own, *path, now);
     });
     services_.boxes.notice(this, QStringLiteral("已导出 %1 项工作安排、%2 条备忘录到 %3。")

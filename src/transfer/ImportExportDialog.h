@@ -15,6 +15,7 @@
 #include <vector>
 
 class QComboBox;
+class QFile;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -26,6 +27,7 @@ class Connection;
 }
 namespace platform {
 class Clock;
+class ProgressMeter;
 class FileDialog;
 class MessageBoxes;
 }
@@ -84,6 +86,13 @@ private:
     QWidget *buildExportPage();
     QWidget *buildCalendarPage();
     void listGroups();
+    // Runs `work` off the user-interface thread under the progress dialog showing
+    // `label`, on a connection of its own to the window's file; throws what it throws.
+    void runOnOwnConnection(const QString &label, const std::function<void(data::Connection &, platform::ProgressMeter &)> &work);
+    // Likewise with the file at `path` open for reading, the progress its bytes read;
+    // `label` names the file as %1.
+    void readOnOwnConnection(const QString &path, const QString &label,
+                             const std::function<void(data::Connection &, QFile &, const std::function<bool()> &cancelled)> &work);
     void guarded(const std::function<void()> &action);
 
     TransferServices services_;

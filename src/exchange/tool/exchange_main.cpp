@@ -37,6 +37,15 @@ struct Request {
     exchange::VCardVersion version = exchange::VCardVersion::V3;
 };
 
+// Opens the file to import; says why not when it cannot.
+bool openToRead(QFile &file, QTextStream &out)
+{
+    if (file.open(QIODevice::ReadOnly))
+        return true;
+    out << QStringLiteral("无法打开文件 %1：%2\n").arg(QDir::toNativeSeparators(file.fileName()), file.errorString());
+    return false;
+}
+
 void printProblems(const std::vector<exchange::Problem> &problems, QTextStream &out)
 {
     for (const exchange::Problem &problem : problems)
@@ -46,10 +55,8 @@ void printProblems(const std::vector<exchange::Problem> &problems, QTextStream &
 int importContacts(const Request &request, data::Connection &connection, QTextStream &out)
 {
     QFile file(request.file);
-    if (!file.open(QIODevice::ReadOnly)) {
-        out << QStringLiteral("无法打开文件 %1：%2\n").arg(QDir::toNativeSeparators(request.file), file.errorString());
+    if (!openToRead(file, out))
         return kFailed;
-    }
     // The group named on the command line is made where missing, like the file's own.
     const exchange::ContactImportReport report =
         exchange::importContacts(connection, file, request.format, 1, request.group, request.duplicates);
@@ -66,10 +73,8 @@ int importContacts(const Request &request, data::Connection &connection, QTextSt
 int importCalendar(const Request &request, data::Connection &connection, QTextStream &out)
 {
     QFile file(request.file);
-    if (!file.open(QIODevice::ReadOnly)) {
-        out << QStringLiteral("无法打开文件 %1：%2\n").arg(QDir::toNativeSeparators(request.file), file.errorString());
+    if (!openToRead(file, out))
         return kFailed;
-    }
     const exchange::CalendarImportReport report = exchange::importCalendar(connection, file);
     out << QStringLiteral("导入了 %1 项工作安排、%2 条备忘录；无法读取 %3 处。\n")
                .arg(report.counts.tasks)
