@@ -577,8 +577,15 @@ void MainWindow::openImportExportDialog()
         {services_.boxes, services_.fileDialog, services_.clock, connection_, selectedGroup, listed}, this);
     dialog.exec();
     if (dialog.imported()) {
+        // The rows came through a connection of the import's own: the lists, which hold
+        // what they read before, close with the file and are read again as after a
+        // restore; the quick search reads its index anew.
+        guarded([this] {
+            connection_.disconnect();
+            connection_.connect();
+        });
         showDatabaseAgain();
-        quickSearch_->start(); // the rows came through a connection of the import's own
+        quickSearch_->start();
     }
 }
 

@@ -8,6 +8,7 @@
 #include "exchange/Csv.h"
 #include "exchange/VCard.h"
 #include "transfer/ImportExportDialog.h"
+#include "work/WorkPanel.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -219,6 +220,8 @@ void ImportExportDialogTest::tasksAndMemosGoOutAndComeBackThroughACalendar()
     h.show();
     h.fileDialog.enqueueChoice(calendar);
     h.fileDialog.enqueueChoice(calendar);
+    h.window.showWork(); // its list shows the one task before the import
+    QCOMPARE(h.window.workPanel()->taskList().recordCount(), 1);
     QTimer::singleShot(0, &h.window, [&] {
         transfer::ImportExportDialog *dialog = openDialog();
         QVERIFY(dialog);
@@ -233,6 +236,10 @@ void ImportExportDialogTest::tasksAndMemosGoOutAndComeBackThroughACalendar()
     QCOMPARE(h.count(QStringLiteral("SELECT COUNT(*) FROM WRKHF WHERE WRKHF_NOTE = 1 AND WRKHF_NOTE_DTE = '2026-12-20 10:00:00'")), 2LL);
     QCOMPARE(h.count(QStringLiteral("SELECT COUNT(*) FROM NTE WHERE NTE_GUP_ID = 2")), 2LL);
     QCOMPARE(h.fileDialog.calls().at(0).kind.suffix, QStringLiteral("ics"));
+    // The lists show what was imported, as after a restore: the work panel when it comes
+    // to the front again.
+    h.window.showWork();
+    QCOMPARE(h.window.workPanel()->taskList().recordCount(), 2);
 }
 
 QTEST_MAIN(ImportExportDialogTest)
